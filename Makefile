@@ -1,0 +1,41 @@
+# The two set-up commands of the README: `make demo` and `make test`. Both install what they need.
+BUILD ?= build
+JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+DEMO  := $(BUILD)/demo
+RENDER := $(BUILD)/tools/thudlantern-render
+
+.PHONY: all deps configure build test demo install bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j$(JOBS)
+
+# Everything runs under a virtual display, for the tests that open windows.
+test: build
+	@cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS)
+
+demo: build
+	@mkdir -p $(DEMO)
+	@$(BUILD)/tools/thudlantern-demo-gen --out $(DEMO)
+	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-carved.wav --force \
+	  --set root=A --set oct=1 --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json
+	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-delta.wav --force \
+	  --set root=A --set oct=1 --set depth=12 --set width=2 --set release=120 --delta
+	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json"
+
+install: build
+	@cmake --install $(BUILD)
+
+bench: build
+	@$(BUILD)/bench/thudlantern_bench
+
+clean:
+	@rm -rf $(BUILD)

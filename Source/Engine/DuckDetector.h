@@ -1,0 +1,121 @@
+#pragma once
+
+#include "Engine/KickHitTracker.h"
+#include "Engine/SidechainHighPass.h"
+#include "Engine/SidechainTap.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Thudlantern
+{
+// Turns the sidechain mean into the duck amount S (0 … 1) and S into the
+// smoothed carve gain in dB. Everything here is audio-thread state.
+class DuckDetector
+{
+public:
+    struct Settings
+    {
+        float attackMs = 0.1f;
+        float releaseMs = 20.0f;
+        float hpfHz = 0.0f;
+        float lengthPercent = 100.0f;
+    };
+
+    DuckDetector() noexcept { prepare (44100.0); }
+
+    // Clears envelopes, tracker, high-pass and gain; may be called any time
+    // the host changes the rate.
+    void prepare (double sampleRate) noexcept;
+
+    // Once per block, before the samples.
+    void beginBlock (const Settings& settings) noexcept;
+
+    // One sidechain sample (mean of its channels). Feeds the analysers through
+    // `tap` when it is not null and returns S. Inline: runs for every sample.
+    float step (float sidechainMean, SidechainTap* tap) noexcept
+    {
+        const float conditioned = kSidechainGain * sidechainMean;
+        const bool highPassOn = highPass.isOn();
+
+        const double filtered = highPassOn ? highPass.processSample (conditioned) : static_cast<double> (conditioned);
+        hitTracker.step (std::isfinite (filtered) ? static_cast<float> (std::abs (filtered)) : 0.0f);
+
+        // The high-pass only decides whether a hit is present; the envelope
+        // always follows the full-band sidechain so the duck keeps the kick's shape.
+        float detector = highPassOn ? (hitTracker.inHit() ? conditioned : 0.0f) : conditioned;
+
+        const auto median = hitTracker.medianLength();
+        if (lengthCutActive && median > 0
+            && static_cast<double> (hitTracker.counter()) >= static_cast<double> (median) * lengthFraction)
+            detector = 0.0f;
+
+        const float level = finiteMagnitude (detector);
+        const float c = level > duckEnvelope ? attackCoeff : releaseCoeff;
+        duckEnvelope = (1.0f - c) * level + c * duckEnvelope;
+
+        const float feedLevel = finiteMagnitude (conditioned);
+        const float f = feedLevel > feedEnvelope ? feedRise : feedFall;
+        feedEnvelope = (1.0f - f) * feedLevel + f * feedEnvelope;
+
+        if (tap != nullptr)
+        {
+            // The analysers keep long-lived state of their own; spare them a
+            // sample that could only poison it.
+            const float toAnalysers = std::isfinite (conditioned) ? conditioned : 0.0f;
+            tap->calibratorSample (toAnalysers, clamp01 (feedEnvelope));
+            tap->kickSample (toAnalysers);
+        }
+
+        return clamp01 (duckEnvelope);
+    }
+
+    // One sample of gain smoothing towards S × (−depth); returns gainDb.
+    float smoothGain (float duckAmount, float depthDb) noexcept
+    {
+        gain = duckAmount * (-depthDb) * (1.0f - gainSmoothing) + gainSmoothing * gain;
+        return gain;
+    }
+
+    // After the block's samples.
+    void endBlock() noexcept { highPass.recoverIfNonFinite(); }
+
+    // The engine half of the calibrator's reset request.
+    void resetCalibratorFeed() noexcept { feedEnvelope = 0.0f; }
+
+    float gainDb() const noexcept { return gain; }
+    float envelope() const noexcept { return duckEnvelope; }
+    float calibratorFeedEnvelope() const noexcept { return feedEnvelope; }
+    float attackCoefficient() const noexcept { return attackCoeff; }
+    float releaseCoefficient() const noexcept { return releaseCoeff; }
+    const KickHitTracker& tracker() const noexcept { return hitTracker; }
+    const SidechainHighPass& sidechainHighPass() const noexcept { return highPass; }
+
+private:
+    static constexpr float kSidechainGain = 10.0f; // +20 dB: a −20 dBFS kick already ducks fully
+
+    static float clamp01 (float x) noexcept { return std::min (std::max (x, 0.0f), 1.0f); }
+
+    // A NaN or infinity that once entered an envelope would stay there for
+    // good; it carries no level information, so it counts as silence.
+    static float finiteMagnitude (float x) noexcept { return std::isfinite (x) ? std::abs (x) : 0.0f; }
+
+    double sampleRate = 44100.0;
+
+    float attackCoeff = 0.0f;
+    float releaseCoeff = 0.0f;
+    bool lengthCutActive = false;
+    double lengthFraction = 1.0;
+
+    SidechainHighPass highPass;
+    KickHitTracker hitTracker;
+    float duckEnvelope = 0.0f;
+
+    float feedEnvelope = 0.0f;
+    float feedRise = 0.0f;
+    float feedFall = 0.0f;
+
+    float gain = 0.0f;
+    float gainSmoothing = 0.0f;
+};
+} // namespace Thudlantern

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "Engine/BlockIo.h"
+#include "Engine/CarveChannel.h"
+#include "Engine/CarveCoefficientCache.h"
+#include "Engine/DuckDetector.h"
+#include "Engine/OutputStage.h"
+#include "Engine/SidechainMonitor.h"
+#include "Engine/SidechainTap.h"
+
+#include <array>
+#include <vector>
+
+namespace Thudlantern
+{
+// The real-time path: sidechain monitor, duck detector, carve filters, output
+// mix and meters. The processor owns one, prepares it from prepareToPlay and
+// runs it from processBlock; everything here belongs to the audio thread
+// (prepare to whichever thread the host prepares on, before processing).
+class DuckingEngine
+{
+public:
+    static constexpr int kMaxChannels = 2;
+
+    DuckingEngine() noexcept;
+
+    // Allocates the wet buffer; clears every filter, envelope and meter.
+    void prepare (double sampleRate, int maximumBlockSize, bool bypassOn, bool deltaOn);
+
+    // Never allocates, locks or waits. `tap` may be null.
+    BlockResult process (const BlockIo& io, const BlockSettings& settings, SidechainTap* tap) noexcept;
+
+    void resetCalibratorFeed() noexcept { detector.resetCalibratorFeed(); }
+
+    bool sidechainIsCopy() const noexcept { return monitor.isCopy(); }
+    bool sidechainSilent() const noexcept { return monitor.isSilent(); }
+    float headroomDb() const noexcept { return output.headroomDb(); }
+    float gainDb() const noexcept { return detector.gainDb(); }
+
+    double sampleRate() const noexcept { return rate; }
+    int preparedBlockSize() const noexcept { return wetCapacity; }
+    const DuckDetector& duckDetector() const noexcept { return detector; }
+    const CarveChannel& carveChannel (int index) const noexcept { return carve[static_cast<size_t> (index)]; }
+    const OutputMix& outputMix() const noexcept { return output.outputMix(); }
+    const SidechainCopyDetector& sidechainCopyDetector() const noexcept { return monitor.copyDetection(); }
+    const CarveCoefficientCache& carveCoefficients() const noexcept { return coefficients; }
+
+private:
+    template <int NumChannels>
+    void carveBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float slope, float depthDb,
+                     SidechainTap* tap, BlockResult& result) noexcept;
+
+
+    double rate = 44100.0;
+    int wetCapacity = 0;
+    std::vector<float> wetStorage;           // kMaxChannels × wetCapacity, sized by prepare
+    std::array<float*, kMaxChannels> wet {};
+    // Per-sample carve gain and its full and quarter gain factors. Computing
+    // them a block at a time keeps the slow power function off the filters'
+    // critical path.
+    std::vector<float> gainStorage;          // 3 × wetCapacity, sized by prepare
+    float* gainDbs = nullptr;
+    float* fullFactors = nullptr;
+    float* quarterFactors = nullptr;
+
+    SidechainMonitor monitor;
+    DuckDetector detector;
+    CarveCoefficientCache coefficients;
+    std::array<CarveChannel, kMaxChannels> carve;
+    OutputStage output;
+};
+} // namespace Thudlantern

@@ -1,0 +1,75 @@
+#include "Engine/KickHitTracker.h"
+
+#include "Engine/OnePole.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Thudlantern
+{
+namespace
+{
+constexpr double kFastAttackSeconds = 0.0005;
+constexpr double kFastReleaseSeconds = 0.02;
+constexpr double kSlowAttackSeconds = 0.01;
+constexpr double kSlowReleaseSeconds = 0.1;
+constexpr double kHoldoffSeconds = 0.04;
+
+// Upper middle element for even counts; `values` holds at most five entries.
+template <typename T>
+T medianOf (const T* values, int count) noexcept
+{
+    std::array<T, KickHitTracker::kRingSize> sorted {};
+
+    for (int i = 0; i < count; ++i)
+    {
+        int j = i;
+        for (; j > 0 && sorted[static_cast<size_t> (j - 1)] > values[i]; --j)
+            sorted[static_cast<size_t> (j)] = sorted[static_cast<size_t> (j - 1)];
+
+        sorted[static_cast<size_t> (j)] = values[i];
+    }
+
+    return sorted[static_cast<size_t> (count / 2)];
+}
+} // namespace
+
+void KickHitTracker::prepare (double newSampleRate) noexcept
+{
+    sampleRate = newSampleRate;
+    fastAttack = onePoleCoefficient (kFastAttackSeconds, sampleRate, 1.0);
+    fastRelease = onePoleCoefficient (kFastReleaseSeconds, sampleRate, 1.0);
+    slowAttack = onePoleCoefficient (kSlowAttackSeconds, sampleRate, 1.0);
+    slowRelease = onePoleCoefficient (kSlowReleaseSeconds, sampleRate, 1.0);
+    holdoffSamples = static_cast<int64_t> (std::llround (kHoldoffSeconds * sampleRate));
+    reset();
+}
+
+void KickHitTracker::reset() noexcept
+{
+    fast = slow = 0.0f;
+    onsetArmed = hitActive = false;
+    samplesSinceOnset = 0;
+    currentHitPeak = 0.0f;
+    storedHits = 0;
+    writeIndex = 0;
+    medianHitLength = 0;
+}
+
+void KickHitTracker::recordHit (int64_t lengthSamples, bool retrigger) noexcept
+{
+    // Ghost notes and flams would drag the typical length down; only hits of
+    // comparable strength and, for retriggers, of plausible length count.
+    if (storedHits > 0 && 0.5f * medianOf (hitPeaks.data(), storedHits) > currentHitPeak)
+        return;
+
+    if (retrigger && medianHitLength > 0 && lengthSamples < medianHitLength / 2)
+        return;
+
+    hitLengths[static_cast<size_t> (writeIndex)] = lengthSamples;
+    hitPeaks[static_cast<size_t> (writeIndex)] = currentHitPeak;
+    writeIndex = (writeIndex + 1) % kRingSize;
+    storedHits = std::min (storedHits + 1, kRingSize);
+    medianHitLength = medianOf (hitLengths.data(), storedHits);
+}
+} // namespace Thudlantern

@@ -1,0 +1,10 @@
+#pragma once
+
+// 128-bit float vectors (SSE2) exist on every x86 target the plug-in ships
+// for; other targets take the scalar paths, which give identical results.
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+ #define THUDLANTERN_HAS_SSE 1
+ #include <emmintrin.h>
+#else
+ #define THUDLANTERN_HAS_SSE 0
+#endif

@@ -1,0 +1,31 @@
+#pragma once
+
+// Every parameter id and saved-state key is spelled here once; hosts store automation and
+// projects under these strings, so they never change.
+namespace Thudlantern::ParamIds
+{
+inline constexpr const char* root = "root";
+inline constexpr const char* oct = "oct";
+inline constexpr const char* tune = "tune";
+inline constexpr const char* depth = "depth";
+inline constexpr const char* width = "width";
+inline constexpr const char* slope = "slope";
+inline constexpr const char* attack = "attack";
+inline constexpr const char* release = "release";
+inline constexpr const char* releaseSync = "releaseSync";
+inline constexpr const char* releaseSyncDivision = "releaseSyncDivision";
+inline constexpr const char* bypass = "bypass";
+inline constexpr const char* delta = "delta";
+inline constexpr const char* hpf = "hpf";
+inline constexpr const char* length = "length";
+
+// Host order.
+inline constexpr const char* all[] = { root,   oct,         tune,                depth,  width,
+                                       slope,  attack,      release,             releaseSync,
+                                       releaseSyncDivision, bypass, delta, hpf, length };
+} // namespace Thudlantern::ParamIds
+
+namespace Thudlantern::StateKeys
+{
+inline constexpr const char* parameterTreeType = "PARAMS";
+} // namespace Thudlantern::StateKeys

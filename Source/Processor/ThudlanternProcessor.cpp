@@ -1,0 +1,273 @@
+#include "Processor/ThudlanternProcessor.h"
+
+#include "Engine/CarveFrequency.h"
+#include "Engine/ReleaseTiming.h"
+#include "Processor/ParameterIds.h"
+#include "Processor/Parameters.h"
+
+namespace id = Thudlantern::ParamIds;
+
+juce::AudioProcessor::BusesProperties ThudlanternProcessor::makeBuses()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), true);
+}
+
+namespace
+{
+// The audio thread reads each parameter once per block; ordering against other memory is not needed.
+int integerPart (const std::atomic<float>* value) { return (int) value->load (std::memory_order_relaxed); }
+float valueOf (const std::atomic<float>* value) { return value->load (std::memory_order_relaxed); }
+} // namespace
+
+ThudlanternProcessor::ThudlanternProcessor()
+    : juce::AudioProcessor (makeBuses()),
+      parameters (*this, nullptr, Thudlantern::StateKeys::parameterTreeType, Thudlantern::createParameterLayout())
+{
+    auto fetch = [this] (const char* parameterId) {
+        auto* value = parameters.getRawParameterValue (parameterId);
+        jassert (value != nullptr);
+        return value;
+    };
+    raw.root = fetch (id::root);
+    raw.oct = fetch (id::oct);
+    raw.tune = fetch (id::tune);
+    raw.depth = fetch (id::depth);
+    raw.width = fetch (id::width);
+    raw.slope = fetch (id::slope);
+    raw.attack = fetch (id::attack);
+    raw.release = fetch (id::release);
+    raw.releaseSync = fetch (id::releaseSync);
+    raw.releaseSyncDivision = fetch (id::releaseSyncDivision);
+    raw.bypass = fetch (id::bypass);
+    raw.delta = fetch (id::delta);
+    raw.hpf = fetch (id::hpf);
+    raw.length = fetch (id::length);
+    bypassParameter = parameters.getParameter (id::bypass);
+    deltaParameter = parameters.getParameter (id::delta);
+    releaseParameter = parameters.getParameter (id::release);
+
+    for (auto* parameterId : { id::root, id::oct, id::tune })
+        parameters.addParameterListener (parameterId, this);
+
+    zoneFollowUp.handler = [this] {
+        if (tuneResetPending.load())
+        {
+            resetTuneToZero();
+            tuneResetPending.store (false);
+        }
+        // Remembering the changed root as the active detection position arrives with detection.
+        rootChangedPending.exchange (false);
+    };
+}
+
+ThudlanternProcessor::~ThudlanternProcessor()
+{
+    for (auto* parameterId : { id::root, id::oct, id::tune })
+        parameters.removeParameterListener (parameterId, this);
+    zoneFollowUp.cancelPendingUpdate();
+}
+
+//==============================================================================
+const juce::String ThudlanternProcessor::getName() const { return "Thudlantern"; }
+
+void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    engine.prepare (sampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), valueOf (raw.bypass) > 0.5f,
+                    valueOf (raw.delta) > 0.5f);
+    lastReleaseSync = valueOf (raw.releaseSync) > 0.5f;
+}
+
+void ThudlanternProcessor::releaseResources() {}
+
+Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position)
+{
+    Thudlantern::BlockSettings settings;
+    settings.carveFrequencyHz = getRootFrequencyHz();
+    settings.width = valueOf (raw.width);
+    settings.slopePercent = valueOf (raw.slope);
+    settings.depthDb = valueOf (raw.depth);
+    settings.attackMs = valueOf (raw.attack);
+    settings.hpfHz = valueOf (raw.hpf);
+    settings.lengthPercent = valueOf (raw.length);
+    settings.bypass = valueOf (raw.bypass) > 0.5f;
+    settings.delta = valueOf (raw.delta) > 0.5f;
+    settings.hostPlaying = position == nullptr || position->getIsPlaying();
+
+    const auto hostBpm = position != nullptr ? position->getBpm() : juce::Optional<double>();
+    const auto tempo = Thudlantern::resolveTempo (hostBpm.hasValue(), hostBpm.orFallback (0.0), lastTempo);
+    const auto& releaseRange = releaseParameter->getNormalisableRange();
+    const auto release = Thudlantern::resolveRelease (valueOf (raw.releaseSync) > 0.5f, lastReleaseSync, tempo,
+                                                      integerPart (raw.releaseSyncDivision), valueOf (raw.release),
+                                                      releaseRange.start, releaseRange.end);
+    // The one parameter write of the audio thread: the knob keeps the last synced time when sync
+    // is switched off, so the release the user heard does not jump.
+    if (release.writeReleaseParameter)
+        releaseParameter->setValueNotifyingHost (releaseParameter->convertTo0to1 (release.releaseMs));
+    settings.releaseMs = release.releaseMs;
+    return settings;
+}
+
+void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    auto mainIn = getBusBuffer (buffer, true, 0);
+    auto mainOut = getBusBuffer (buffer, false, 0);
+    const auto* sidechainBus = getBus (true, 1);
+    const bool hasSidechain = sidechainBus != nullptr && sidechainBus->isEnabled();
+    auto sidechain = hasSidechain ? getBusBuffer (buffer, true, 1) : juce::AudioBuffer<float>();
+
+    juce::Optional<juce::AudioPlayHead::PositionInfo> position;
+    if (auto* hostPlayHead = getPlayHead())
+        position = hostPlayHead->getPosition();
+
+    const auto settings = readBlockSettings (position.hasValue() ? &*position : nullptr);
+
+    if (calibratorResetRequest.exchange (false))
+        engine.resetCalibratorFeed();
+
+    Thudlantern::BlockIo io;
+    io.mainIn = mainIn.getArrayOfReadPointers();
+    io.mainOut = mainOut.getArrayOfWritePointers();
+    io.numMainChannels = juce::jmin (mainOut.getNumChannels(), mainIn.getNumChannels(), 2);
+    io.numSamples = mainOut.getNumSamples();
+    io.sidechain = sidechain.getArrayOfReadPointers();
+    io.numSidechainChannels = sidechain.getNumChannels();
+
+    const auto result = engine.process (io, settings, nullptr);
+
+    sidechainChannelCount.store (io.numSidechainChannels);
+    sidechainIsCopy.store (engine.sidechainIsCopy());
+    sidechainSilent.store (engine.sidechainSilent());
+    hostIsPlaying.store (settings.hostPlaying);
+    lastProcessMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+    headroomDb.store (engine.headroomDb());
+    duckAmount.store (result.duckAmount);
+
+    auto raiseHold = [] (std::atomic<float>& hold, float value) {
+        auto held = hold.load();
+        while (value > held && ! hold.compare_exchange_weak (held, value))
+        {
+        }
+    };
+    raiseHold (sidechainPeakHold, result.sidechainPeak);
+    raiseHold (carveBandPeakHold, result.carveBandPeak);
+}
+
+double ThudlanternProcessor::getTailLengthSeconds() const { return 0.0; }
+bool ThudlanternProcessor::acceptsMidi() const { return false; }
+bool ThudlanternProcessor::producesMidi() const { return false; }
+juce::AudioProcessorParameter* ThudlanternProcessor::getBypassParameter() const { return bypassParameter; }
+
+juce::AudioProcessorEditor* ThudlanternProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool ThudlanternProcessor::hasEditor() const { return true; }
+int ThudlanternProcessor::getNumPrograms() { return 1; }
+int ThudlanternProcessor::getCurrentProgram() { return 0; }
+void ThudlanternProcessor::setCurrentProgram (int) {}
+const juce::String ThudlanternProcessor::getProgramName (int) { return {}; }
+void ThudlanternProcessor::changeProgramName (int, const juce::String&) {}
+
+void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Anything that is not our own chunk leaves the current state as it is.
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    restoringState.store (true);
+    parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    restoringState.store (false);
+}
+
+bool ThudlanternProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto mainIn = layouts.getMainInputChannelSet();
+    const auto mainOut = layouts.getMainOutputChannelSet();
+    if (mainIn != mainOut)
+        return false;
+    if (mainOut != juce::AudioChannelSet::mono() && mainOut != juce::AudioChannelSet::stereo())
+        return false;
+
+    if (layouts.inputBuses.size() < 2)
+        return true;
+    const auto sidechain = layouts.getChannelSet (true, 1);
+    return sidechain.isDisabled() || sidechain == juce::AudioChannelSet::mono()
+           || sidechain == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+float ThudlanternProcessor::getRootFrequencyHz() const
+{
+    const auto tune = tuneResetPending.load() ? 0.0f : valueOf (raw.tune);
+    return Thudlantern::carveFrequencyHz (integerPart (raw.root), integerPart (raw.oct), tune);
+}
+
+void ThudlanternProcessor::beginGestures (const juce::StringArray& parameterIds)
+{
+    for (const auto& parameterId : parameterIds)
+        if (auto* parameter = parameters.getParameter (parameterId))
+            parameter->beginChangeGesture();
+}
+
+void ThudlanternProcessor::endGestures (const juce::StringArray& parameterIds)
+{
+    for (const auto& parameterId : parameterIds)
+        if (auto* parameter = parameters.getParameter (parameterId))
+            parameter->endChangeGesture();
+}
+
+void ThudlanternProcessor::toggleBypass()
+{
+    bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f);
+}
+
+void ThudlanternProcessor::toggleDelta()
+{
+    deltaParameter->setValueNotifyingHost (deltaParameter->getValue() > 0.5f ? 0.0f : 1.0f);
+}
+
+//==============================================================================
+void ThudlanternProcessor::resetTuneToZero()
+{
+    auto* tune = parameters.getParameter (id::tune);
+    tune->setValueNotifyingHost (tune->convertTo0to1 (0.0f));
+}
+
+void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, float)
+{
+    const bool isRoot = parameterId == id::root;
+    if (! isRoot && parameterId != id::oct && parameterId != id::tune)
+        return;
+
+    if (parameterId == id::tune)
+        tuneResetPending.store (false);
+
+    // A new root note always starts from 0 st of tune, unless code sets all three together.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (isRoot && ! applyingPosition.load())
+            resetTuneToZero();
+        return;
+    }
+
+    if (isRoot && ! applyingPosition.load())
+        tuneResetPending.store (true);
+    rootChangedPending.store (true);
+    zoneFollowUp.triggerAsyncUpdate();
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new ThudlanternProcessor(); }

@@ -1,0 +1,268 @@
+// Loads the built plug-in bundles through JUCE's own VST3 and LV2 hosting, as a host would.
+#include "host/Vst3FactoryProbe.h"
+#include "Processor/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+using namespace Thudlantern::Testing;
+
+namespace
+{
+const auto mono = juce::AudioChannelSet::mono();
+const auto stereo = juce::AudioChannelSet::stereo();
+const auto disabled = juce::AudioChannelSet::disabled();
+
+enum class Format { vst3, lv2 };
+
+std::string formatName (const testing::TestParamInfo<Format>& info)
+{
+    return info.param == Format::vst3 ? "VST3" : "LV2";
+}
+
+class PluginHostTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Format::vst3)
+        {
+            format = std::make_unique<juce::VST3PluginFormat>();
+            format->findAllTypesForFile (descriptions, THUDLANTERN_TEST_VST3_BUNDLE);
+        }
+        else
+        {
+            format = std::make_unique<juce::LV2PluginFormat>();
+            const juce::File bundle (THUDLANTERN_TEST_LV2_BUNDLE);
+            for (const auto& uri : format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
+                format->findAllTypesForFile (descriptions, uri);
+        }
+        ASSERT_EQ (descriptions.size(), 1);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::String error;
+        auto instance = format->createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    // Hosts address parameters by their format's identifier: JUCE's LV2 host by "des:", the
+    // plug-in URI, ":" and our id; VST3 by the number the wrapper derives from the id.
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const char* id)
+    {
+        const auto wanted = GetParam() == Format::vst3
+                                ? juce::String ((juce::int32) (juce::String (id).hashCode() & 0x7fffffff))
+                                : "des:" + descriptions[0]->fileOrIdentifier + ":" + id;
+        for (auto* parameter : instance.getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                if (hosted->getParameterID() == wanted)
+                    return parameter;
+
+        juce::StringArray offered;
+        for (auto* parameter : instance.getParameters())
+            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                offered.add (hosted->getParameterID());
+        ADD_FAILURE() << "no parameter " << wanted << " among " << offered.joinIntoString (", ");
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::AudioPluginFormat> format;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+};
+} // namespace
+
+TEST_P (PluginHostTest, ShowsOneEffectWithTheProductIdentity)
+{
+    const auto& d = *descriptions[0];
+    EXPECT_EQ (d.name, "Thudlantern");
+    EXPECT_EQ (d.manufacturerName, "Quillforge");
+    EXPECT_FALSE (d.isInstrument);
+    if (GetParam() == Format::vst3)
+    {
+        EXPECT_EQ (d.version, "1.2.0");
+        EXPECT_EQ (d.category, "Fx");
+    }
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    EXPECT_FALSE (instance->acceptsMidi());
+    EXPECT_FALSE (instance->producesMidi());
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+}
+
+TEST_P (PluginHostTest, ExposesTheFourteenParametersByIdWithTheirTexts)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+
+    struct Case { const char* id; const char* name; const char* defaultText; };
+    const Case cases[] = {
+        { "root", "Root", "C" },     { "oct", "Oct", "2" },          { "tune", "Tune", nullptr },
+        { "depth", "Depth", nullptr }, { "width", "Width", "8.00" },  { "slope", "Slope", nullptr },
+        { "attack", "Attack", nullptr }, { "release", "Release", nullptr },
+        { "releaseSync", "Release Sync", nullptr }, { "releaseSyncDivision", "Sync Note", "1/8D" },
+        { "bypass", "Bypass", nullptr }, { "delta", "Delta", nullptr }, { "hpf", "HPF", "off" },
+        { "length", "Length", nullptr },
+    };
+    int found = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* parameter = findParameter (*instance, c.id);
+        ASSERT_NE (parameter, nullptr);
+        ++found;
+        EXPECT_EQ (parameter->getName (64), c.name);
+        // JUCE's LV2 host draws texts from the bundle's port description, not from the plug-in.
+        if (c.defaultText != nullptr && GetParam() == Format::vst3)
+        {
+            EXPECT_EQ (parameter->getText (parameter->getValue(), 64), c.defaultText);
+        }
+    }
+    EXPECT_EQ (found, 14);
+
+    if (GetParam() == Format::vst3)
+    {
+        auto* hpf = findParameter (*instance, "hpf");
+        ASSERT_NE (hpf, nullptr);
+        hpf->setValueNotifyingHost (120.0f / 300.0f);
+        EXPECT_EQ (hpf->getText (hpf->getValue(), 64), "120 Hz");
+
+        // The host's own order is ours.
+        int index = 0;
+        for (auto* parameterId : Thudlantern::ParamIds::all)
+            EXPECT_EQ (findParameter (*instance, parameterId), instance->getParameters()[index++]) << parameterId;
+    }
+}
+
+TEST_P (PluginHostTest, AcceptsAndRefusesLayoutsThroughTheWrapper)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    struct Case { juce::AudioChannelSet in, out, sidechain; bool accepted; bool lv2CanOffer; };
+    // An LV2 bundle declares one fixed set of ports (stereo in, stereo sidechain, stereo out), so
+    // an LV2 host can only ever ask for that one layout.
+    const Case cases[] = {
+        { mono, mono, mono, true, false },     { mono, mono, stereo, true, false },
+        { mono, mono, disabled, true, false }, { stereo, stereo, mono, true, false },
+        { stereo, stereo, stereo, true, true }, { stereo, stereo, disabled, true, false },
+        { mono, stereo, stereo, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        if (GetParam() == Format::lv2 && ! c.lv2CanOffer)
+            continue;
+        SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription() + " + " + c.sidechain.getDescription());
+        auto layout = makeLayout (c.in, c.sidechain);
+        layout.outputBuses.getReference (0) = c.out;
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted);
+    }
+}
+
+TEST_P (PluginHostTest, PassesAudioWithASidechainAndRestoresItsState)
+{
+    auto instance = load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->setBusesLayout (makeLayout (stereo, stereo)));
+    instance->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (4, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 8; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const float t = (float) (block * 512 + i) / 48000.0f;
+            buffer.setSample (0, i, 0.25f * std::sin (6.2831853f * 80.0f * t));
+            buffer.setSample (1, i, 0.25f * std::sin (6.2831853f * 81.0f * t));
+            buffer.setSample (2, i, 0.5f * std::sin (6.2831853f * 55.0f * t));
+            buffer.setSample (3, i, 0.5f * std::sin (6.2831853f * 55.0f * t));
+        }
+        const auto dry = buffer;
+        instance->processBlock (buffer, midi);
+        // Depth defaults to 0 dB, so the bass passes.
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_NEAR (buffer.getSample (ch, i), dry.getSample (ch, i), 1e-5f);
+    }
+    auto* depth = findParameter (*instance, "depth");
+    auto* root = findParameter (*instance, "root");
+    ASSERT_NE (depth, nullptr);
+    ASSERT_NE (root, nullptr);
+    depth->setValueNotifyingHost (0.5f);
+    root->setValueNotifyingHost (9.0f / 11.0f);
+    const auto depthText = depth->getText (depth->getValue(), 64);
+    const auto rootText = root->getText (root->getValue(), 64);
+    EXPECT_NE (rootText, "C");
+    // LV2 hosts deliver parameter changes to the plug-in with the next processed block.
+    instance->processBlock (buffer, midi);
+    instance->releaseResources();
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (state.getData(), (int) state.getSize());
+    // JUCE's LV2 host learns the restored values from the plug-in's messages during processing.
+    fresh->prepareToPlay (48000.0, 512);
+    fresh->processBlock (buffer, midi);
+    fresh->releaseResources();
+    pumpMessages (50);
+    auto* freshDepth = findParameter (*fresh, "depth");
+    auto* freshRoot = findParameter (*fresh, "root");
+    EXPECT_EQ (freshDepth->getText (freshDepth->getValue(), 64), depthText);
+    EXPECT_EQ (freshRoot->getText (freshRoot->getValue(), 64), rootText);
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, ::testing::Values (Format::vst3, Format::lv2), formatName);
+
+TEST (Vst3Factory, ClassIdsCarryTheManufacturerAndPluginCodes)
+{
+    const juce::File bundle (THUDLANTERN_TEST_VST3_BUNDLE);
+    const auto binary = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Thudlantern.so");
+    std::string error;
+    const auto classes = readVst3Factory (binary.getFullPathName().toStdString(), error);
+    ASSERT_TRUE (error.empty()) << error;
+
+    // A FUID is four 32-bit words. Windows keeps it in COM order (first word and the two halves
+    // of the second little-endian); every other platform stores the words big-endian.
+    auto expected = [] (std::uint32_t w1, std::uint32_t w2) {
+        const std::uint32_t words[] = { w1, w2, 0x517a726e /* "Qzrn" */, 0x54646c71 /* "Tdlq" */ };
+        std::array<unsigned char, 16> cid {};
+        for (int w = 0; w < 4; ++w)
+            for (int b = 0; b < 4; ++b)
+                cid[(size_t) (w * 4 + b)] = (unsigned char) (words[w] >> (24 - 8 * b));
+       #if JUCE_WINDOWS
+        std::reverse (cid.begin(), cid.begin() + 4);
+        std::reverse (cid.begin() + 4, cid.begin() + 6);
+        std::reverse (cid.begin() + 6, cid.begin() + 8);
+       #endif
+        return cid;
+    };
+    const auto componentId = expected (0xABCDEF01, 0x9182FAEB);
+    const auto controllerId = expected (0xABCDEF01, 0x1234ABCD);
+   #if JUCE_WINDOWS
+    EXPECT_EQ (componentId, (std::array<unsigned char, 16> { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'Q', 'z',
+                                                              'r', 'n', 'T', 'd', 'l', 'q' }));
+   #endif
+    bool sawComponent = false, sawController = false;
+    for (const auto& c : classes)
+    {
+        EXPECT_EQ (c.name, "Thudlantern");
+        if (c.category == "Audio Module Class")
+        {
+            sawComponent = true;
+            EXPECT_EQ (c.cid, componentId);
+        }
+        else if (c.category == "Component Controller Class")
+        {
+            sawController = true;
+            EXPECT_EQ (c.cid, controllerId);
+        }
+    }
+    EXPECT_TRUE (sawComponent);
+    EXPECT_TRUE (sawController);
+}

@@ -1,0 +1,139 @@
+// Proves that processBlock never allocates after prepareToPlay, whatever the input and the
+// parameters do. Every allocation in this binary goes through the counting operator new below.
+#include "Processor/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countingAllocations = false;
+std::atomic<int> allocationsWhileCounting { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (countingAllocations)
+        allocationsWhileCounting.fetch_add (1);
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+struct CountAllocations
+{
+    CountAllocations() { countingAllocations = true; }
+    ~CountAllocations() { countingAllocations = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size) { return allocate (size); }
+void* operator new[] (std::size_t size) { return allocate (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); }
+    catch (...) { return nullptr; }
+}
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); }
+    catch (...) { return nullptr; }
+}
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+using namespace Thudlantern::Testing;
+namespace id = Thudlantern::ParamIds;
+
+TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
+{
+    ThudlanternProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    TestPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    const int blockSize = 256;
+    processor.prepareToPlay (48000.0, blockSize);
+
+    juce::AudioBuffer<float> buffer (4, blockSize);
+    juce::MidiBuffer midi;
+    int sampleClock = 0;
+
+    enum class Sidechain { kick, silent, copyOfBass, nan };
+    auto runBlocks = [&] (int blocks, Sidechain sidechain, bool nanInBass = false) {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i, ++sampleClock)
+            {
+                const float t = (float) sampleClock / 48000.0f;
+                const float bass = 0.3f * std::sin (6.2831853f * 55.0f * t);
+                const float kickPhase = std::fmod (t, 0.5f);
+                const float kick = 0.8f * std::sin (6.2831853f * 60.0f * kickPhase) * std::exp (-12.0f * kickPhase);
+                buffer.setSample (0, i, bass);
+                buffer.setSample (1, i, bass);
+                const float sc = sidechain == Sidechain::kick ? kick : sidechain == Sidechain::copyOfBass ? bass : 0.0f;
+                buffer.setSample (2, i, sc);
+                buffer.setSample (3, i, sc);
+            }
+            if (sidechain == Sidechain::nan)
+                buffer.setSample (2, 17, std::numeric_limits<float>::quiet_NaN());
+            if (nanInBass)
+                buffer.setSample (0, 5, std::numeric_limits<float>::infinity());
+
+            CountAllocations counting;
+            processor.processBlock (buffer, midi);
+        }
+    };
+
+    setPlain (processor, id::depth, 18.0f);
+    runBlocks (40, Sidechain::kick);
+
+    // Parameter moves between blocks, as host automation delivers them.
+    for (const auto& [parameterId, value] : { std::pair { id::width, 5.0f }, { id::slope, 70.0f }, { id::hpf, 100.0f },
+                                              { id::length, 50.0f }, { id::attack, 3.0f }, { id::root, 9.0f },
+                                              { id::delta, 1.0f }, { id::bypass, 1.0f }, { id::bypass, 0.0f } })
+    {
+        setPlain (processor, parameterId, value);
+        runBlocks (4, Sidechain::kick);
+    }
+
+    // Release sync on, tempo changes and disappears, then sync off: the audio thread writes the
+    // release parameter itself.
+    setPlain (processor, id::releaseSync, 1.0f);
+    runBlocks (4, Sidechain::kick);
+    playHead.bpm = 60.0;
+    runBlocks (4, Sidechain::kick);
+    playHead.bpm.reset();
+    runBlocks (4, Sidechain::kick);
+    setPlain (processor, id::releaseSync, 0.0f);
+    runBlocks (4, Sidechain::kick);
+
+    runBlocks (40, Sidechain::copyOfBass);
+    runBlocks (700, Sidechain::silent); // past the 3 s silence limit
+    runBlocks (8, Sidechain::nan);
+    runBlocks (8, Sidechain::kick, true);
+    runBlocks (8, Sidechain::kick);
+
+    // A block longer than prepared passes its tail through untouched, without growing buffers.
+    buffer.setSize (4, blockSize * 2, false, true, true);
+    {
+        CountAllocations counting;
+        processor.processBlock (buffer, midi);
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+
+    // The counter itself works.
+    {
+        CountAllocations counting;
+        static int* volatile probe = nullptr; // volatile: the compiler may not elide the pair
+        probe = new int (3);
+        delete probe;
+    }
+    EXPECT_EQ (allocationsWhileCounting.load(), 1);
+    processor.setPlayHead (nullptr);
+}

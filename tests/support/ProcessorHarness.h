@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Processor/ThudlanternProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Thudlantern::Testing
+{
+// Sets a parameter by its plain value, as the editor or a host would.
+inline void setPlain (ThudlanternProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.getParameterTree().getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+}
+
+inline float plainValue (ThudlanternProcessor& p, const char* id)
+{
+    return p.getParameterTree().getRawParameterValue (id)->load();
+}
+
+// Lets queued async follow-ups run on the test's message thread.
+inline void pumpMessages (int milliseconds = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+inline juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& sidechain)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (main);
+    layout.inputBuses.add (sidechain);
+    layout.outputBuses.add (main);
+    return layout;
+}
+
+// A play head with a fixed tempo and transport state.
+struct TestPlayHead : juce::AudioPlayHead
+{
+    std::optional<double> bpm = 120.0;
+    bool playing = true;
+    bool givesPosition = true;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! givesPosition)
+            return {};
+        PositionInfo info;
+        if (bpm)
+            info.setBpm (*bpm);
+        info.setIsPlaying (playing);
+        return info;
+    }
+};
+} // namespace Thudlantern::Testing

@@ -1,0 +1,123 @@
+#include "render/RenderOptions.h"
+
+namespace Thudlantern::Render
+{
+namespace
+{
+juce::File fileFromArgument (const juce::String& path)
+{
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return "usage: thudlantern-render --bass FILE --kick FILE -o OUT [options]\n"
+           "  --set ID=VALUE     set a parameter in its own text (repeatable), e.g. --set root=A --set hpf=off\n"
+           "  --tempo BPM        host tempo for release sync (default 120); --no-tempo: the host gives none\n"
+           "  --stopped          the host transport is stopped (default: playing)\n"
+           "  --block N          block size in samples (default 512)\n"
+           "  --delta            write what the carve removes instead of the carved bass\n"
+           "  --report FILE      write a JSON report of the run\n"
+           "  --force            replace an existing output file (never an input)\n"
+           "Formats: WAV, AIFF, FLAC, Ogg Vorbis (chosen by the output's extension).";
+}
+
+ParseResult parseRenderArguments (const juce::StringArray& args)
+{
+    ParseResult result;
+    auto& o = result.options;
+    bool haveBass = false, haveKick = false, haveOutput = false;
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        auto needValue = [&] (juce::String& value) {
+            if (i + 1 >= args.size())
+            {
+                result.error = arg + " needs a value";
+                return false;
+            }
+            value = args[++i];
+            return true;
+        };
+        juce::String value;
+
+        if (arg == "-h" || arg == "--help")
+            o.showHelp = true;
+        else if (arg == "--bass")
+        {
+            if (! needValue (value)) return result;
+            o.bass = fileFromArgument (value);
+            haveBass = true;
+        }
+        else if (arg == "--kick")
+        {
+            if (! needValue (value)) return result;
+            o.kick = fileFromArgument (value);
+            haveKick = true;
+        }
+        else if (arg == "-o" || arg == "--output")
+        {
+            if (! needValue (value)) return result;
+            o.output = fileFromArgument (value);
+            haveOutput = true;
+        }
+        else if (arg == "--report")
+        {
+            if (! needValue (value)) return result;
+            o.report = fileFromArgument (value);
+        }
+        else if (arg == "--set")
+        {
+            if (! needValue (value)) return result;
+            const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
+            if (! value.contains ("=") || id.isEmpty())
+            {
+                result.error = "--set expects ID=VALUE, got \"" + value + "\"";
+                return result;
+            }
+            o.settings.add ({ id, value.fromFirstOccurrenceOf ("=", false, false).trim() });
+        }
+        else if (arg == "--tempo")
+        {
+            if (! needValue (value)) return result;
+            o.tempoBpm = value.getDoubleValue();
+            if (! value.containsOnly ("0123456789.") || ! (o.tempoBpm > 0.0))
+            {
+                result.error = "--tempo expects a positive number of beats per minute, got \"" + value + "\"";
+                return result;
+            }
+        }
+        else if (arg == "--no-tempo")
+            o.hostGivesTempo = false;
+        else if (arg == "--stopped")
+            o.playing = false;
+        else if (arg == "--block")
+        {
+            if (! needValue (value)) return result;
+            o.blockSize = value.getIntValue();
+            if (! value.containsOnly ("0123456789") || o.blockSize < 1 || o.blockSize > 65536)
+            {
+                result.error = "--block expects a block size from 1 to 65536 samples, got \"" + value + "\"";
+                return result;
+            }
+        }
+        else if (arg == "--delta")
+            o.delta = true;
+        else if (arg == "--force")
+            o.force = true;
+        else
+        {
+            result.error = "unknown argument \"" + arg + "\"";
+            return result;
+        }
+    }
+
+    if (o.showHelp)
+        return result;
+    if (! haveBass || ! haveKick || ! haveOutput)
+        result.error = "missing " + juce::String (! haveBass ? "--bass FILE" : ! haveKick ? "--kick FILE" : "-o OUT");
+    return result;
+}
+} // namespace Thudlantern::Render

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace Thudlantern::Render
+{
+struct ParameterSetting
+{
+    juce::String id;
+    juce::String text; // in the parameter's own display text, e.g. "A", "1/8D", "off", "12"
+};
+
+struct RenderOptions
+{
+    juce::File bass, kick, output;
+    std::optional<juce::File> report;
+    juce::Array<ParameterSetting> settings;
+    double tempoBpm = 120.0;
+    bool hostGivesTempo = true;
+    bool playing = true;
+    int blockSize = 512;
+    bool delta = false;
+    bool force = false;
+    bool showHelp = false;
+};
+
+struct ParseResult
+{
+    RenderOptions options;
+    juce::String error; // empty when the arguments are usable
+};
+
+// Parses the command line (without the program name). Only the arguments are checked here;
+// files are checked when the render starts.
+ParseResult parseRenderArguments (const juce::StringArray& args);
+
+juce::String renderUsage();
+} // namespace Thudlantern::Render

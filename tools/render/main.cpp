@@ -1,0 +1,137 @@
+// thudlantern-render: runs the real processor offline over a bass file with a kick on the sidechain.
+#include "Processor/ParameterIds.h"
+#include "Processor/ThudlanternProcessor.h"
+#include "render/AudioFiles.h"
+#include "render/OfflineRenderer.h"
+#include "render/RenderOptions.h"
+#include "render/RenderReport.h"
+
+#include <cstdio>
+#if JUCE_WINDOWS
+ #include <io.h>
+ #define THUDLANTERN_ISATTY(fd) _isatty (fd)
+#else
+ #include <unistd.h>
+ #define THUDLANTERN_ISATTY(fd) isatty (fd)
+#endif
+
+using namespace Thudlantern::Render;
+
+namespace
+{
+int fail (const juce::String& line)
+{
+    std::fprintf (stderr, "thudlantern-render: %s\n", line.toRawUTF8());
+    return 1;
+}
+
+void drawProgress (double fraction)
+{
+    const int width = 40;
+    const int filled = (int) (fraction * width);
+    std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
+                  juce::String::repeatedString (" ", width - filled).toRawUTF8(), (int) (fraction * 100.0));
+    std::fflush (stderr);
+}
+
+juce::String checkOutputTarget (const juce::File& target, const juce::String& what, const RenderOptions& o)
+{
+    if (isSameFile (target, o.bass) || isSameFile (target, o.kick))
+        return what + " must not be one of the input files: " + target.getFullPathName();
+    if (target.isDirectory())
+        return what + " is a folder: " + target.getFullPathName();
+    if (target.exists() && ! o.force)
+        return what + " already exists (use --force to replace it): " + target.getFullPathName();
+    return {};
+}
+
+int run (const juce::StringArray& args)
+{
+    const auto parsed = parseRenderArguments (args);
+    if (parsed.options.showHelp)
+    {
+        std::printf ("%s\n", renderUsage().toRawUTF8());
+        return 0;
+    }
+    if (parsed.error.isNotEmpty())
+        return fail (parsed.error + " (see --help)");
+    const auto& o = parsed.options;
+
+    if (! canWriteFormat (o.output))
+        return fail ("output format not supported (use .wav, .aiff, .flac or .ogg): " + o.output.getFullPathName());
+    if (auto error = checkOutputTarget (o.output, "output", o); error.isNotEmpty())
+        return fail (error);
+    if (o.report.has_value())
+    {
+        if (isSameFile (*o.report, o.output))
+            return fail ("the report must not overwrite the audio output: " + o.report->getFullPathName());
+        if (auto error = checkOutputTarget (*o.report, "report", o); error.isNotEmpty())
+            return fail (error);
+    }
+
+    LoadedAudio bass, kick;
+    if (auto error = loadAudio (o.bass, "bass", 2, bass); error.isNotEmpty())
+        return fail (error);
+    if (auto error = loadAudio (o.kick, "kick", 2, kick); error.isNotEmpty())
+        return fail (error);
+
+    if (kick.sampleRate != bass.sampleRate)
+    {
+        std::fprintf (stderr, "thudlantern-render: resampling the kick from %g Hz to the bass rate of %g Hz\n",
+                      kick.sampleRate, bass.sampleRate);
+        kick.buffer = resample (kick.buffer, kick.sampleRate, bass.sampleRate);
+    }
+
+    ThudlanternProcessor processor;
+    for (const auto& setting : o.settings)
+        if (auto error = applyParameterText (processor, setting.id, setting.text); error.isNotEmpty())
+            return fail (error);
+    if (o.delta)
+        applyParameterText (processor, Thudlantern::ParamIds::delta, "on");
+
+    FixedPlayHead playHead;
+    playHead.bpm = o.hostGivesTempo ? std::optional<double> (o.tempoBpm) : std::nullopt;
+    playHead.playing = o.playing;
+
+    const bool showProgress = THUDLANTERN_ISATTY (fileno (stderr)) != 0;
+    RenderStats stats;
+    const auto output = renderOffline (processor, bass.buffer, kick.buffer, bass.sampleRate, o.blockSize, playHead,
+                                       stats, showProgress ? std::function<void (double)> (drawProgress) : nullptr);
+    if (showProgress)
+        std::fprintf (stderr, "\n");
+
+    if (auto error = writeAudio (o.output, output, bass.sampleRate); error.isNotEmpty())
+        return fail (error);
+
+    const float headroom = o.delta ? std::numeric_limits<float>::quiet_NaN()
+                                   : wholeFileHeadroomDb (bass.buffer, output, kick.buffer);
+    std::printf ("wrote %s (%d channel%s, %g Hz, %.2f s)\n", o.output.getFullPathName().toRawUTF8(),
+                 output.getNumChannels(), output.getNumChannels() == 1 ? "" : "s", bass.sampleRate,
+                 output.getNumSamples() / bass.sampleRate);
+    if (! o.delta)
+        std::printf ("kick hits: %lld, headroom gained for bass + kick: %.2f dB\n", (long long) stats.kickHits,
+                     (double) headroom);
+
+    if (o.report.has_value())
+    {
+        juce::StringPairArray texts;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                texts.set (ranged->getParameterID(), ranged->getCurrentValueAsText());
+        const auto report = makeReport (stats, headroom, bass.sampleRate, output.getNumSamples(), texts);
+        if (! o.report->replaceWithText (juce::JSON::toString (report) + "\n"))
+            return fail ("cannot write the report: " + o.report->getFullPathName());
+        std::printf ("wrote %s\n", o.report->getFullPathName().toRawUTF8());
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    return run (args);
+}
