@@ -35,7 +35,7 @@ install: build
 	@cmake --install $(BUILD)
 
 bench: build
-	@$(BUILD)/bench/thudlantern_bench
+	@$(BUILD)/bench/engine/thudlantern_engine_bench
 
 clean:
 	@rm -rf $(BUILD)

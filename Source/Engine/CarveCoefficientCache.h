@@ -26,17 +26,8 @@ public:
         valid = false;
     }
 
-    // Returns true when the coefficients changed.
-    bool update (float gainDb) noexcept
-    {
-        if (valid && gainDb == lastGainDb)
-            return false;
-
-        lastGainDb = gainDb;
-        return updateFactors (peakGainFactor (gainDb), peakGainFactor (0.25f * gainDb));
-    }
-
-    // The same from gain factors computed elsewhere (a whole block at a time).
+    // Full and quarter gain factors of the next sample (peakGainFactor of
+    // gainDb and of gainDb / 4); returns true when the coefficients changed.
     bool updateFactors (float fullFactor, float quarterFactor) noexcept
     {
         if (valid && fullFactor == lastFullFactor && quarterFactor == lastQuarterFactor)
@@ -65,7 +56,6 @@ public:
 private:
     PeakCoefficientMaker maker;
     PeakCoefficientLanes sets;
-    float lastGainDb = 0.0f; // meaningful only while valid
     float lastFullFactor = 1.0f;
     float lastQuarterFactor = 1.0f;
     bool unity = true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Thudlantern
 {
@@ -31,9 +32,8 @@ void DuckingEngine::prepare (double sampleRate, int maximumBlockSize, bool bypas
     for (size_t c = 0; c < wet.size(); ++c)
         wet[c] = wetStorage.data() + c * static_cast<size_t> (wetCapacity);
 
-    gainStorage.assign (3 * static_cast<size_t> (wetCapacity), 0.0f);
-    gainDbs = gainStorage.data();
-    fullFactors = gainDbs + wetCapacity;
+    factorStorage.assign (2 * static_cast<size_t> (wetCapacity), 0.0f);
+    fullFactors = factorStorage.data();
     quarterFactors = fullFactors + wetCapacity;
 }
 
@@ -58,11 +58,17 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
     output.beginBlock ({ rate, settings.carveFrequencyHz, q, settings.bypass || ! usable, settings.delta,
                          numSidechain >= 1 && ! monitor.isCopy() && ! settings.bypass && settings.hostPlaying });
 
+    detectBlock (io, n, numSidechain, usable, settings.depthDb, tap, result);
+
     switch (numMain)
     {
-        case 1:  carveBlock<1> (io, n, numSidechain, usable, slope, settings.depthDb, tap, result); break;
-        case 2:  carveBlock<2> (io, n, numSidechain, usable, slope, settings.depthDb, tap, result); break;
-        default: carveBlock<0> (io, n, numSidechain, usable, slope, settings.depthDb, tap, result); break;
+#if THUDLANTERN_HAS_SSE
+        case 2:  carveStereo (io, n, slope, tap); break;
+#else
+        case 2:  carveChannels<2> (io, n, slope, tap); break;
+#endif
+        case 1:  carveChannels<1> (io, n, slope, tap); break;
+        default: carveChannels<0> (io, n, slope, tap); break;
     }
 
     for (int c = 0; c < numMain; ++c)
@@ -74,12 +80,13 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
     return result;
 }
 
-template <int NumChannels>
-void DuckingEngine::carveBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float slope,
-                                float depthDb, SidechainTap* tap, BlockResult& result) noexcept
+void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb,
+                                 SidechainTap* tap, BlockResult& result) noexcept
 {
     float largestDuck = 0.0f;
     float sidechainPeak = 0.0f;
+    float previousGainDb = std::numeric_limits<float>::quiet_NaN();
+    float previousFull = 1.0f, previousQuarter = 1.0f;
 
     // Detector: S and the smoothed carve gain for every sample.
     for (int i = 0; i < numSamples; ++i)
@@ -100,7 +107,21 @@ void DuckingEngine::carveBlock (const BlockIo& io, int numSamples, int numSidech
         }
 
         largestDuck = std::max (largestDuck, duck);
-        gainDbs[i] = detector.smoothGain (duck, depthDb);
+        const float gainDb = detector.smoothGain (duck, depthDb);
+
+        // Gain factors: nothing depends on them until the filter pass, so the
+        // power function overlaps the detector instead of stalling the filters.
+        if (previousGainDb == gainDb)
+        {
+            fullFactors[i] = previousFull;
+            quarterFactors[i] = previousQuarter;
+        }
+        else
+        {
+            previousGainDb = gainDb;
+            previousFull = fullFactors[i] = peakGainFactor (gainDb);
+            previousQuarter = quarterFactors[i] = peakGainFactor (0.25f * gainDb);
+        }
     }
 
     if (numSamples > 0)
@@ -109,76 +130,63 @@ void DuckingEngine::carveBlock (const BlockIo& io, int numSamples, int numSidech
         result.duckAmount = usable ? std::min (std::max (detector.envelope(), 0.0f), 1.0f) : 1.0f;
 
     result.sidechainPeak = usable ? sidechainPeak : 0.0f;
+}
 
 #if THUDLANTERN_HAS_SSE
-    if constexpr (NumChannels == 2)
-    {
-        // Gain factors: independent from sample to sample, so the power
-        // function calls overlap instead of queueing behind the filters.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (i > 0 && gainDbs[i] == gainDbs[i - 1])
-            {
-                fullFactors[i] = fullFactors[i - 1];
-                quarterFactors[i] = quarterFactors[i - 1];
-            }
-            else
-            {
-                fullFactors[i] = peakGainFactor (gainDbs[i]);
-                quarterFactors[i] = peakGainFactor (0.25f * gainDbs[i]);
-            }
-        }
-
-        auto& left = carve[0];
-        auto& right = carve[1];
-        StereoCarve kernel;
-        kernel.load (left, right);
-        kernel.setSlope (slope);
-        kernel.setCoefficients (coefficients.lanes());
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            if (coefficients.updateFactors (fullFactors[i], quarterFactors[i]))
-                kernel.setCoefficients (coefficients.lanes());
-
-            const float xLeft = io.mainIn[0][i];
-            const float xRight = io.mainIn[1][i];
-            float wetLeft, wetRight;
-
-            if (! coefficients.isUnity())
-            {
-                kernel.process (xLeft, xRight, wetLeft, wetRight);
-            }
-            else if (kernel.bothAtRest())
-            {
-                wetLeft = xLeft;
-                wetRight = xRight;
-                kernel.passThrough (xLeft, xRight);
-            }
-            else
-            {
-                // A unity bell still ringing out: rare enough to run per channel.
-                kernel.store (left, right);
-                wetLeft = left.process (xLeft, coefficients.full(), coefficients.quarter(), slope, true);
-                wetRight = right.process (xRight, coefficients.full(), coefficients.quarter(), slope, true);
-                kernel.load (left, right);
-            }
-
-            wet[0][i] = wetLeft;
-            wet[1][i] = wetRight;
-
-            if (tap != nullptr)
-                tap->bassSample ((xLeft + xRight) / 2.0f);
-        }
-
-        kernel.store (left, right);
-        return;
-    }
-#endif
+void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept
+{
+    auto& left = carve[0];
+    auto& right = carve[1];
+    StereoCarve kernel;
+    kernel.load (left, right);
+    kernel.setSlope (slope);
+    kernel.setCoefficients (coefficients.lanes());
 
     for (int i = 0; i < numSamples; ++i)
     {
-        coefficients.update (gainDbs[i]);
+        if (coefficients.updateFactors (fullFactors[i], quarterFactors[i]))
+            kernel.setCoefficients (coefficients.lanes());
+
+        const float xLeft = io.mainIn[0][i];
+        const float xRight = io.mainIn[1][i];
+        float wetLeft, wetRight;
+
+        if (! coefficients.isUnity())
+        {
+            kernel.process (xLeft, xRight, wetLeft, wetRight);
+        }
+        else if (kernel.bothAtRest())
+        {
+            wetLeft = xLeft;
+            wetRight = xRight;
+            kernel.passThrough (xLeft, xRight);
+        }
+        else
+        {
+            // A unity bell still ringing out: rare enough to run per channel.
+            kernel.store (left, right);
+            wetLeft = left.process (xLeft, coefficients.full(), coefficients.quarter(), slope, true);
+            wetRight = right.process (xRight, coefficients.full(), coefficients.quarter(), slope, true);
+            kernel.load (left, right);
+        }
+
+        wet[0][i] = wetLeft;
+        wet[1][i] = wetRight;
+
+        if (tap != nullptr)
+            tap->bassSample ((xLeft + xRight) / 2.0f);
+    }
+
+    kernel.store (left, right);
+}
+#endif
+
+template <int NumChannels>
+void DuckingEngine::carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        coefficients.updateFactors (fullFactors[i], quarterFactors[i]);
 
         if constexpr (NumChannels > 0)
         {

@@ -15,8 +15,8 @@ namespace Thudlantern
 {
 // The real-time path: sidechain monitor, duck detector, carve filters, output
 // mix and meters. The processor owns one, prepares it from prepareToPlay and
-// runs it from processBlock; everything here belongs to the audio thread
-// (prepare to whichever thread the host prepares on, before processing).
+// runs it from processBlock. All state belongs to the audio thread; prepare()
+// runs on whichever thread the host prepares from, never during process().
 class DuckingEngine
 {
 public:
@@ -46,20 +46,27 @@ public:
     const CarveCoefficientCache& carveCoefficients() const noexcept { return coefficients; }
 
 private:
-    template <int NumChannels>
-    void carveBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float slope, float depthDb,
-                     SidechainTap* tap, BlockResult& result) noexcept;
+    // S, duck amount, sidechain peak and the per-sample gain factors.
+    void detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb,
+                      SidechainTap* tap, BlockResult& result) noexcept;
 
+#if THUDLANTERN_HAS_SSE
+    // The carve into the wet buffer, both channels in vector lanes.
+    void carveStereo (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept;
+#endif
+
+    // The carve into the wet buffer, channel by channel.
+    template <int NumChannels>
+    void carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept;
 
     double rate = 44100.0;
     int wetCapacity = 0;
     std::vector<float> wetStorage;           // kMaxChannels × wetCapacity, sized by prepare
     std::array<float*, kMaxChannels> wet {};
-    // Per-sample carve gain and its full and quarter gain factors. Computing
-    // them a block at a time keeps the slow power function off the filters'
+    // Full and quarter gain factors of every sample of the block, computed
+    // with the detector so the slow power function stays off the filters'
     // critical path.
-    std::vector<float> gainStorage;          // 3 × wetCapacity, sized by prepare
-    float* gainDbs = nullptr;
+    std::vector<float> factorStorage;        // 2 × wetCapacity, sized by prepare
     float* fullFactors = nullptr;
     float* quarterFactors = nullptr;
 

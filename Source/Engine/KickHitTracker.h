@@ -24,8 +24,14 @@ public:
     // runs for every sidechain sample.
     void step (float level) noexcept
     {
-        fast = (fast - level) * (level > fast ? fastAttack : fastRelease) + level;
-        slow = (slow - level) * (level > slow ? slowAttack : slowRelease) + level;
+        // Both candidates first, then the choice: the same arithmetic, but the
+        // comparison no longer sits on the envelope's critical path.
+        const float fastRising = (fast - level) * fastAttack + level;
+        const float fastFalling = (fast - level) * fastRelease + level;
+        const float slowRising = (slow - level) * slowAttack + level;
+        const float slowFalling = (slow - level) * slowRelease + level;
+        fast = level > fast ? fastRising : fastFalling;
+        slow = level > slow ? slowRising : slowFalling;
         ++samplesSinceOnset;
 
         const bool onset = fast > kOnsetLevel && fast > kOnsetRatio * slow

@@ -10,18 +10,43 @@ namespace
 constexpr int kBlocksToFlip = 3;
 constexpr double kHoldSeconds = 0.1;
 
+// Accumulates the correlation sums of sample pairs (m, s). Two interleaved
+// partial sums per quantity halve the add chains' latency; identical signals
+// still give identical sums, so an exact copy still correlates at exactly 1.
 struct Sums
 {
     double ss = 0.0, ms = 0.0, mm = 0.0;
     float peakMain = 0.0f, peakSide = 0.0f;
 
-    void add (float m, float s) noexcept
+    template <typename MainAt, typename SideAt>
+    void accumulate (int numSamples, MainAt mainAt, SideAt sideAt) noexcept
     {
-        ss += static_cast<double> (s) * s;
-        ms += static_cast<double> (m) * s;
-        mm += static_cast<double> (m) * m;
-        peakMain = std::max (peakMain, std::abs (m));
-        peakSide = std::max (peakSide, std::abs (s));
+        double ss0 = 0.0, ms0 = 0.0, mm0 = 0.0, ss1 = 0.0, ms1 = 0.0, mm1 = 0.0;
+        float pm0 = 0.0f, ps0 = 0.0f, pm1 = 0.0f, ps1 = 0.0f;
+
+        auto add = [] (float m, float s, double& sSq, double& cross, double& mSq, float& pm, float& ps) noexcept
+        {
+            sSq += static_cast<double> (s) * s;
+            cross += static_cast<double> (m) * s;
+            mSq += static_cast<double> (m) * m;
+            pm = std::max (pm, std::abs (m));
+            ps = std::max (ps, std::abs (s));
+        };
+
+        int i = 0;
+        for (; i + 2 <= numSamples; i += 2)
+        {
+            add (mainAt (i), sideAt (i), ss0, ms0, mm0, pm0, ps0);
+            add (mainAt (i + 1), sideAt (i + 1), ss1, ms1, mm1, pm1, ps1);
+        }
+        if (i < numSamples)
+            add (mainAt (i), sideAt (i), ss0, ms0, mm0, pm0, ps0);
+
+        ss += ss0 + ss1;
+        ms += ms0 + ms1;
+        mm += mm0 + mm1;
+        peakMain = std::max ({ peakMain, pm0, pm1 });
+        peakSide = std::max ({ peakSide, ps0, ps1 });
     }
 };
 
@@ -46,13 +71,17 @@ SidechainCopyDetector::Correlation SidechainCopyDetector::correlate (const float
     if (mainChannels == sidechainChannels)
     {
         for (int c = 0; c < mainChannels; ++c)
-            for (int i = 0; i < numSamples; ++i)
-                sums.add (main[c][i], sidechain[c][i]);
+        {
+            const float* m = main[c];
+            const float* s = sidechain[c];
+            sums.accumulate (numSamples, [m] (int i) { return m[i]; }, [s] (int i) { return s[i]; });
+        }
     }
     else
     {
-        for (int i = 0; i < numSamples; ++i)
-            sums.add (channelMean (main, mainChannels, i), channelMean (sidechain, sidechainChannels, i));
+        sums.accumulate (numSamples,
+                         [=] (int i) { return channelMean (main, mainChannels, i); },
+                         [=] (int i) { return channelMean (sidechain, sidechainChannels, i); });
     }
 
     if (sums.peakMain < kSignalFloor && sums.peakSide < kSignalFloor)

@@ -33,14 +33,13 @@ public:
 
     void prepare (double sampleRateIn, int maximumBlockSize)
     {
+        juce::ignoreUnused (maximumBlockSize); // the filters keep no block-sized buffers
         sampleRate = sampleRateIn;
-        const juce::dsp::ProcessSpec spec { sampleRate, static_cast<juce::uint32> (std::max (maximumBlockSize, 1)), 1 };
 
         for (auto& channel : channels)
         {
             for (auto* filter : channel.all())
             {
-                filter->prepare (spec);
                 *filter->coefficients = juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, 1000.0f, 1.0f, 1.0f);
                 filter->reset();
             }

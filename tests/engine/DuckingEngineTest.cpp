@@ -154,6 +154,24 @@ TEST (DuckingEngine, MonoMainUsesOneCarveChannel)
     EXPECT_EQ (rig.engine.carveChannel (1).lastFullOutput(), 0.0f);
 }
 
+// The mono path runs channel by channel, the stereo path in vector lanes;
+// the same channel must come out the same either way.
+TEST (DuckingEngine, MonoAndStereoPathsCarveIdentically)
+{
+    auto stereo = makeRig (48000.0, 1.0);
+    stereo.settings.slopePercent = 35.0f;
+    stereo.prepare();
+    stereo.runAll();
+
+    auto mono = makeRig (48000.0, 1.0, 1);
+    mono.settings.slopePercent = 35.0f;
+    mono.prepare();
+    mono.runAll();
+
+    ASSERT_LT (Testing::rms (stereo.out[0], 0, 48000), 0.95f * Testing::rms (stereo.main[0], 0, 48000));
+    EXPECT_EQ (mono.out[0], stereo.out[0]);
+}
+
 struct BadSample
 {
     const char* name;
@@ -327,6 +345,18 @@ TEST (DuckingEngine, HeadroomIsMeasuredOnlyWhileArmed)
             EXPECT_GT (rig.engine.headroomDb(), 0.5f) << c.name;
         }
     }
+}
+
+TEST (DuckingEngine, RestingGainDesignsTheCarveOncePerBlock)
+{
+    auto rig = makeRig (48000.0, 0.5);
+    for (auto& channel : rig.sidechain)
+        std::fill (channel.begin(), channel.end(), 0.0f);
+    rig.prepare();
+    rig.runAll (256);
+
+    EXPECT_EQ (rig.engine.carveCoefficients().recomputations(), rig.results.size());
+    EXPECT_EQ (rig.out, rig.main);
 }
 
 TEST (DuckingEngine, DefaultsBeforePrepare)

@@ -1,0 +1,133 @@
+// The engine as the host drives it: parameters, play head and buses through the processor.
+#include "Processor/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Thudlantern::Testing;
+namespace id = Thudlantern::ParamIds;
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 480;
+
+struct Render
+{
+    ThudlanternProcessor processor;
+    TestPlayHead playHead;
+    juce::AudioBuffer<float> dry, wet;
+
+    explicit Render (const juce::AudioChannelSet& sidechain = juce::AudioChannelSet::stereo())
+    {
+        EXPECT_TRUE (processor.setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), sidechain)));
+        processor.setPlayHead (&playHead);
+        sidechainChannels = sidechain.size();
+    }
+    ~Render() { processor.setPlayHead (nullptr); }
+
+    // Bass sine at bassHz into both main channels, sidechain sine of the given amplitude.
+    void run (double seconds, float bassHz, float sidechainHz, float sidechainAmplitude)
+    {
+        processor.prepareToPlay (sampleRate, blockSize);
+        const int total = (int) (seconds * sampleRate);
+        dry.setSize (2, total);
+        wet.setSize (2, total);
+        juce::AudioBuffer<float> block (2 + sidechainChannels, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + blockSize <= total; start += blockSize)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const double t = (start + i) / sampleRate;
+                const auto bass = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * bassHz * t));
+                block.setSample (0, i, bass);
+                block.setSample (1, i, bass);
+                dry.setSample (0, start + i, bass);
+                dry.setSample (1, start + i, bass);
+                for (int ch = 0; ch < sidechainChannels; ++ch)
+                    block.setSample (2 + ch, i, sidechainAmplitude
+                                                    * (float) std::sin (2.0 * juce::MathConstants<double>::pi * sidechainHz * t));
+            }
+            processor.processBlock (block, midi);
+            wet.copyFrom (0, start, block, 0, 0, blockSize);
+            wet.copyFrom (1, start, block, 1, 0, blockSize);
+        }
+    }
+
+    // Level change of the last `seconds` of the render, in dB (negative: attenuated).
+    float tailGainDb (double seconds) const
+    {
+        const int length = (int) (seconds * sampleRate);
+        const int start = dry.getNumSamples() - length - blockSize;
+        return juce::Decibels::gainToDecibels (wet.getRMSLevel (0, start, length) / dry.getRMSLevel (0, start, length));
+    }
+
+    int sidechainChannels = 2;
+};
+} // namespace
+
+TEST (ProcessorEngine, SteadyMinus40dBSidechainCarvesATenthOfTheDepth)
+{
+    Render r;
+    setPlain (r.processor, id::depth, 20.0f);
+    setPlain (r.processor, id::root, 9.0f); // A1 = 55 Hz
+    setPlain (r.processor, id::oct, 0.0f);
+    setPlain (r.processor, id::release, 375.0f);
+    r.run (3.0, 55.0f, 70.0f, 0.01f);
+
+    // +20 dB on the detector makes the -40 dBFS kick a duck of 0.1: -2 dB of a 20 dB carve, less
+    // the release ripple between the sine's peaks.
+    EXPECT_NEAR (r.tailGainDb (1.0), -2.0f, 0.3f);
+    EXPECT_NEAR (r.processor.duckAmount.load(), 0.1f, 0.01f);
+
+    // From -20 dBFS on, the duck saturates and the carve reaches the full depth at the root.
+    Render loud;
+    setPlain (loud.processor, id::depth, 20.0f);
+    setPlain (loud.processor, id::root, 9.0f);
+    setPlain (loud.processor, id::oct, 0.0f);
+    loud.run (2.0, 55.0f, 70.0f, 0.2f);
+    EXPECT_NEAR (loud.tailGainDb (0.5), -20.0f, 0.5f);
+    EXPECT_FLOAT_EQ (loud.processor.duckAmount.load(), 1.0f);
+}
+
+TEST (ProcessorEngine, WithoutASidechainTheBassPassesDryAfterTheRamp)
+{
+    Render r (juce::AudioChannelSet::disabled());
+    setPlain (r.processor, id::depth, 30.0f);
+    r.run (0.5, 65.4f, 60.0f, 0.0f);
+    // 20 ms ramp to dry, then the input sample for sample.
+    for (int i = (int) (0.03 * sampleRate); i < r.wet.getNumSamples() - blockSize; ++i)
+        ASSERT_EQ (r.wet.getSample (0, i), r.dry.getSample (0, i)) << i;
+    EXPECT_FLOAT_EQ (r.processor.duckAmount.load(), 1.0f);
+    EXPECT_EQ (r.processor.sidechainChannelCount.load(), 0);
+}
+
+TEST (ProcessorEngine, SwitchingReleaseSyncOffKeepsTheLastSyncedTimeOnTheKnob)
+{
+    struct Case { double bpm; const char* division; float expectedRelease; };
+    const Case cases[] = {
+        { 120.0, "1/8D", 375.0f }, // 0.75 beat at 120 BPM
+        { 60.0, "1/8D", 375.0f },  // 750 ms, held at the knob's maximum
+        { 120.0, "1/16", 125.0f },
+        { 150.0, "1/8T", 133.33333f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.bpm) + " " + c.division);
+        Render r;
+        r.playHead.bpm = c.bpm;
+        auto* division = r.processor.getParameterTree().getParameter (id::releaseSyncDivision);
+        division->setValueNotifyingHost (division->getValueForText (c.division));
+        setPlain (r.processor, id::releaseSync, 1.0f);
+        r.run (0.1, 55.0f, 60.0f, 0.3f);
+        EXPECT_FLOAT_EQ (plainValue (r.processor, id::release), 20.0f); // untouched while synced
+
+        setPlain (r.processor, id::releaseSync, 0.0f);
+        juce::AudioBuffer<float> block (4, blockSize);
+        block.clear();
+        juce::MidiBuffer midi;
+        r.processor.processBlock (block, midi);
+        EXPECT_NEAR (plainValue (r.processor, id::release), c.expectedRelease, 0.05f);
+    }
+}

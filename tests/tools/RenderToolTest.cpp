@@ -1,0 +1,120 @@
+// Runs the built thudlantern-render as a user would and checks what it says and writes.
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+RunResult runRender (const juce::StringArray& args)
+{
+    juce::StringArray command { THUDLANTERN_RENDER_TOOL };
+    command.addArray (args);
+    juce::ChildProcess process;
+    RunResult result;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+void writeSine (const juce::File& file, int channels, double sampleRate, float hz, double seconds = 0.5)
+{
+    juce::AudioBuffer<float> buffer (channels, (int) (sampleRate * seconds));
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (ch, i, 0.5f * std::sin (6.2831853f * hz * (float) i / (float) sampleRate));
+    juce::WavAudioFormat wav;
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (file.createOutputStream().release(), sampleRate, (unsigned) channels, 24, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+class RenderToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir.createDirectory();
+        writeSine (bass, 2, 48000.0, 55.0f);
+        writeSine (kick, 1, 48000.0, 60.0f);
+        writeSine (kick44, 1, 44100.0, 60.0f);
+        writeSine (threeChannels, 3, 48000.0, 55.0f);
+        notAudio.replaceWithText ("this is not audio");
+        existing.replaceWithText ("keep me");
+    }
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::String path (const juce::File& f) const { return f.getFullPathName(); }
+
+    const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("thudlantern-render-test-" + juce::String (juce::Random().nextInt64()));
+    const juce::File bass = dir.getChildFile ("bass.wav"), kick = dir.getChildFile ("kick.wav"),
+                     kick44 = dir.getChildFile ("kick44.wav"), threeChannels = dir.getChildFile ("three.wav"),
+                     notAudio = dir.getChildFile ("notaudio.wav"), existing = dir.getChildFile ("existing.wav"),
+                     out = dir.getChildFile ("out.wav");
+};
+} // namespace
+
+TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
+{
+    struct Case { const char* what; juce::StringArray args; const char* message; };
+    const auto b = path (bass), k = path (kick), o = path (out);
+    const Case cases[] = {
+        { "missing bass", { "--bass", path (dir.getChildFile ("nope.wav")), "--kick", k, "-o", o }, "bass file not found" },
+        { "missing kick", { "--bass", b, "--kick", path (dir.getChildFile ("nope.wav")), "-o", o }, "kick file not found" },
+        { "bass is a folder", { "--bass", path (dir), "--kick", k, "-o", o }, "bass file not found" },
+        { "not audio", { "--bass", path (notAudio), "--kick", k, "-o", o }, "not in a supported audio format" },
+        { "three channels", { "--bass", path (threeChannels), "--kick", k, "-o", o }, "has 3 channels" },
+        { "output is the bass", { "--bass", b, "--kick", k, "-o", b, "--force" }, "must not be one of the input files" },
+        { "output is the kick", { "--bass", b, "--kick", k, "-o", k, "--force" }, "must not be one of the input files" },
+        { "existing output", { "--bass", b, "--kick", k, "-o", path (existing) }, "already exists" },
+        { "output format", { "--bass", b, "--kick", k, "-o", path (dir.getChildFile ("out.mp3")) }, "output format not supported" },
+        { "unknown parameter", { "--bass", b, "--kick", k, "-o", o, "--set", "loudness=3" }, "unknown parameter" },
+        { "unparsable value", { "--bass", b, "--kick", k, "-o", o, "--set", "depth=deep" }, "cannot read" },
+        { "unknown note", { "--bass", b, "--kick", k, "-o", o, "--set", "root=H" }, "cannot read" },
+        { "bad block size", { "--bass", b, "--kick", k, "-o", o, "--block", "0" }, "--block" },
+        { "missing output", { "--bass", b, "--kick", k }, "missing -o" },
+    };
+    const auto bassBefore = bass.loadFileAsData();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = runRender (c.args);
+        EXPECT_NE (result.exitCode, 0);
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "more than one line: " << result.output;
+        EXPECT_FALSE (out.exists());
+    }
+    EXPECT_EQ (bass.loadFileAsData(), bassBefore);
+    EXPECT_EQ (existing.loadFileAsString(), "keep me");
+}
+
+TEST_F (RenderToolTest, RendersResamplesTheKickAndReplacesOnlyWithForce)
+{
+    auto result = runRender ({ "--bass", path (bass), "--kick", path (kick44), "-o", path (existing), "--force",
+                               "--set", "root=A", "--set", "oct=1", "--set", "hpf=off", "--set", "releaseSync=1",
+                               "--set", "releaseSyncDivision=1/8D", "--report", path (dir.getChildFile ("r.json")) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("resampling the kick from 44100 Hz")) << result.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (existing));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->lengthInSamples, 24000);
+
+    const auto report = juce::JSON::parse (dir.getChildFile ("r.json"));
+    EXPECT_EQ (report["parameters"]["root"].toString(), "A");
+    EXPECT_EQ (report["parameters"]["releaseSyncDivision"].toString(), "1/8D");
+    EXPECT_EQ ((int) report["sidechain"]["channels"], 1);
+}
