@@ -3,6 +3,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 DEMO  := $(BUILD)/demo
+MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
 .PHONY: all deps configure build test demo install bench clean

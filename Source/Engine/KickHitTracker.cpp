@@ -54,6 +54,7 @@ void KickHitTracker::reset() noexcept
     storedHits = 0;
     writeIndex = 0;
     medianHitLength = 0;
+    onsets = 0;
 }
 
 void KickHitTracker::recordHit (int64_t lengthSamples, bool retrigger) noexcept

@@ -44,6 +44,7 @@ public:
 
             onsetArmed = hitActive = true;
             samplesSinceOnset = 0;
+            ++onsets;
             currentHitPeak = fast;
         }
         else if (hitActive)
@@ -69,6 +70,8 @@ public:
     int count() const noexcept { return storedHits; }
     float hitPeak() const noexcept { return currentHitPeak; }
     float fastEnvelope() const noexcept { return fast; }
+    // Onsets since the last reset, for reports.
+    int64_t onsetCount() const noexcept { return onsets; }
 
 private:
     static constexpr float kOnsetLevel = 0.03f;
@@ -91,5 +94,6 @@ private:
     int storedHits = 0;
     int writeIndex = 0;
     int64_t medianHitLength = 0;
+    int64_t onsets = 0;
 };
 } // namespace Thudlantern

@@ -146,6 +146,7 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     lastProcessMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
     headroomDb.store (engine.headroomDb());
     duckAmount.store (result.duckAmount);
+    kickHitCount.store (engine.duckDetector().tracker().onsetCount());
 
     auto raiseHold = [] (std::atomic<float>& hold, float value) {
         auto held = hold.load();

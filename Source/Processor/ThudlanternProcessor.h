@@ -57,6 +57,8 @@ public:
     std::atomic<float> sidechainPeakHold { -1.0f };
     std::atomic<float> carveBandPeakHold { -1.0f };
     std::atomic<float> headroomDb { std::numeric_limits<float>::quiet_NaN() };
+    // Kick onsets seen since prepareToPlay (for reports and diagnostics).
+    std::atomic<juce::int64> kickHitCount { 0 };
 
     // Written by the editor, consumed once by the audio thread.
     std::atomic<bool> calibratorResetRequest { false };

@@ -24,6 +24,13 @@ RunResult runRender (const juce::StringArray& args)
     return result;
 }
 
+juce::MemoryBlock contentsOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
 void writeSine (const juce::File& file, int channels, double sampleRate, float hz, double seconds = 0.5)
 {
     juce::AudioBuffer<float> buffer (channels, (int) (sampleRate * seconds));
@@ -84,7 +91,7 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
         { "bad block size", { "--bass", b, "--kick", k, "-o", o, "--block", "0" }, "--block" },
         { "missing output", { "--bass", b, "--kick", k }, "missing -o" },
     };
-    const auto bassBefore = bass.loadFileAsData();
+    const auto bassBefore = contentsOf (bass);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -94,7 +101,7 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "more than one line: " << result.output;
         EXPECT_FALSE (out.exists());
     }
-    EXPECT_EQ (bass.loadFileAsData(), bassBefore);
+    EXPECT_EQ (contentsOf (bass), bassBefore);
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
 }
 

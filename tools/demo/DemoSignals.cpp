@@ -30,10 +30,10 @@ juce::AudioBuffer<float> makeDemoKick (const DemoSettings& s)
             const double f = s.kickRootHz + (180.0 - s.kickRootHz) * std::exp (-t / 0.03);
             phase += twoPi * f / s.sampleRate;
             const double attack = juce::jmin (1.0, t / 0.001);
-            const double body = std::sin (phase) * attack * std::exp (-t / 0.22);
-            const double click = t < 0.004 ? (noise.nextDouble() * 2.0 - 1.0) * 0.35 * (1.0 - t / 0.004) : 0.0;
+            const double body = std::sin (phase) * attack * std::exp (-t / 0.1);
+            const double click = t < 0.004 ? (noise.nextDouble() * 2.0 - 1.0) * 0.25 * (1.0 - t / 0.004) : 0.0;
             const double hiss = (noise.nextDouble() * 2.0 - 1.0) * 0.01 * std::exp (-t / 0.05);
-            out[start + i] = (float) (0.8 * body + click + hiss);
+            out[start + i] = (float) (0.6 * body + click + hiss);
         }
     }
     return kick;

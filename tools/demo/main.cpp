@@ -6,7 +6,6 @@
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
     if (argc != 3 || juce::String (argv[1]) != "--out")
     {
         std::fprintf (stderr, "usage: thudlantern-demo-gen --out FOLDER\n");

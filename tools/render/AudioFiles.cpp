@@ -6,11 +6,9 @@ namespace
 {
 juce::AudioFormatManager& formats()
 {
-    static juce::AudioFormatManager manager = [] {
-        juce::AudioFormatManager m;
-        m.registerBasicFormats();
-        return m;
-    }();
+    static juce::AudioFormatManager manager;
+    if (manager.getNumKnownFormats() == 0)
+        manager.registerBasicFormats();
     return manager;
 }
 

@@ -110,7 +110,7 @@ juce::AudioBuffer<float> renderOffline (ThudlanternProcessor& processor, const j
     stats.sidechainChannels = processor.sidechainChannelCount.load();
     stats.sidechainIsCopy = processor.sidechainIsCopy.load();
     stats.sidechainSilent = processor.sidechainSilent.load();
-    stats.kickHits = processor.getKickHitCount();
+    stats.kickHits = processor.kickHitCount.load();
     processor.releaseResources();
     processor.setPlayHead (nullptr);
     return output;
