@@ -1,0 +1,35 @@
+// thudlantern-snapshot: renders the plug-in's editor into a PNG, for the documentation.
+#include "Processor/ThudlanternProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: thudlantern-snapshot OUT.png\n");
+        return 1;
+    }
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    ThudlanternProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    if (editor == nullptr)
+    {
+        std::fprintf (stderr, "thudlantern-snapshot: the processor made no editor\n");
+        return 1;
+    }
+
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+    juce::MemoryOutputStream png;
+    if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! target.replaceWithData (png.getData(), png.getDataSize()))
+    {
+        std::fprintf (stderr, "thudlantern-snapshot: cannot write %s\n", target.getFullPathName().toRawUTF8());
+        return 1;
+    }
+    std::printf ("wrote %s (%d x %d)\n", target.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+    return 0;
+}
