@@ -221,13 +221,16 @@ TEST_F (ProcessorTest, StateRoundTripsAndForeignDataLeavesItIntact)
 {
     setPlain (processor, id::depth, 12.0f);
     setPlain (processor, id::root, 9.0f);
+    setPlain (processor, id::tune, 0.3f); // restoring the root must not reset the restored tune
     juce::MemoryBlock state;
     processor.getStateInformation (state);
 
     ThudlanternProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
+    pumpMessages();
     EXPECT_FLOAT_EQ (plainValue (restored, id::depth), 12.0f);
     EXPECT_FLOAT_EQ (plainValue (restored, id::root), 9.0f);
+    EXPECT_NEAR (plainValue (restored, id::tune), 0.3f, 1e-6f);
 
     juce::MemoryBlock otherTag;
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SOMETHING_ELSE"), otherTag);
