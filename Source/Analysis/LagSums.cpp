@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #if defined(__SSE2__) || defined(_M_X64)
- #define THUDLANTERN_LAG_SUMS_SSE2 1
- #include <emmintrin.h>
+#define THUDLANTERN_LAG_SUMS_SSE2 1
+#include <emmintrin.h>
 #else
- #define THUDLANTERN_LAG_SUMS_SSE2 0
+#define THUDLANTERN_LAG_SUMS_SSE2 0
 #endif
 
 // Wider vectors are chosen at run time where the compiler can build them on request.
 #if THUDLANTERN_LAG_SUMS_SSE2 && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
- #define THUDLANTERN_LAG_SUMS_AVX 1
- #include <immintrin.h>
+#define THUDLANTERN_LAG_SUMS_AVX 1
+#include <immintrin.h>
 #else
- #define THUDLANTERN_LAG_SUMS_AVX 0
+#define THUDLANTERN_LAG_SUMS_AVX 0
 #endif
 
 namespace Thudlantern
@@ -88,7 +88,7 @@ void sseBlock (const double* frame, int frameLength, int firstLag, double* acc) 
 constexpr int kAvxLags = 32;
 
 __attribute__ ((target ("avx"))) void avxBlock (const double* frame, int frameLength, int firstLag,
-                                               double* acc) noexcept
+                                                double* acc) noexcept
 {
     __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
     const int shared = frameLength - (firstLag + kAvxLags - 1);

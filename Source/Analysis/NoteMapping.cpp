@@ -10,9 +10,9 @@ NoteMapping mapFrequencyToNote (double frequencyHz) noexcept
     const double m = 12.0 * std::log2 (frequencyHz / 440.0) + 69.0;
     // Far outside the range the nearest note is the range end; clamping first keeps infinities
     // out of the distance comparison.
-    const double target = std::isnan (m) ? static_cast<double> (NoteMapping::kLowestMidiNote)
-                                         : std::clamp (m, NoteMapping::kLowestMidiNote - 1.0,
-                                                       NoteMapping::kHighestMidiNote + 1.0);
+    const double target = std::isnan (m)
+                              ? static_cast<double> (NoteMapping::kLowestMidiNote)
+                              : std::clamp (m, NoteMapping::kLowestMidiNote - 1.0, NoteMapping::kHighestMidiNote + 1.0);
 
     int nearest = NoteMapping::kLowestMidiNote;
 

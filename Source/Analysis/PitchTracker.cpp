@@ -56,7 +56,7 @@ PitchTrack trackPitch (const float* samples, int numSamples, double sampleRate)
 {
     PitchTrack track;
 
-    if (samples == nullptr || numSamples <= 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+    if (samples == nullptr || numSamples <= 0 || !std::isfinite (sampleRate) || sampleRate <= 0.0)
         return track;
 
     const int frameLength = static_cast<int> (sampleRate * kFrameSeconds);

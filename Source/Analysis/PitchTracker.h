@@ -7,11 +7,11 @@ namespace Thudlantern
 // One analysis frame of a captured kick: 0.12 s of audio, frames 10 ms apart.
 struct PitchFrame
 {
-    double timeMs = 0.0;    // frame start in milliseconds from the start of the capture
-    double frequency = 0.0; // autocorrelation pitch in Hz; 0 when the rate leaves no lag range
-    double rms = 0.0;       // of the raw (unwindowed) samples
-    double cents = 0.0;     // pitch class against A 440 Hz, unwrapped against the previous frame
-    double clarityDb = 0.0; // spectral peak over the mean of the other bins in the search band
+    double timeMs = 0.0;     // frame start in milliseconds from the start of the capture
+    double frequency = 0.0;  // autocorrelation pitch in Hz; 0 when the rate leaves no lag range
+    double rms = 0.0;        // of the raw (unwindowed) samples
+    double cents = 0.0;      // pitch class against A 440 Hz, unwrapped against the previous frame
+    double clarityDb = 0.0;  // spectral peak over the mean of the other bins in the search band
     bool unreliable = false; // an estimator found its maximum at the edge of its search range
 };
 

@@ -27,8 +27,8 @@ double centsRange (const std::vector<PitchFrame>& frames) noexcept
     if (frames.empty())
         return 0.0;
 
-    const auto [lowest, highest] = std::minmax_element (frames.begin(), frames.end(), [] (const auto& a, const auto& b)
-                                                        { return a.cents < b.cents; });
+    const auto [lowest, highest] = std::minmax_element (
+        frames.begin(), frames.end(), [] (const auto& a, const auto& b) { return a.cents < b.cents; });
     return highest->cents - lowest->cents;
 }
 
@@ -119,10 +119,10 @@ CalibrationResultForUI rootResultFromTrack (const PitchTrack& track, std::option
         result.rootIndex = note.rootIndex;
         result.octIndex = note.octIndex;
         result.tuneSemitones = note.tuneSemitones;
-        result.status = spread <= kNarrowSpreadCents ? CalibrationResultForUI::kRootFound
-                                                     : CalibrationResultForUI::kRootFoundWide;
-        result.statusText = juce::String (result.confidence) + "% SURE KICK ROOT = "
-                            + noteText (note.rootIndex, note.octIndex);
+        result.status =
+            spread <= kNarrowSpreadCents ? CalibrationResultForUI::kRootFound : CalibrationResultForUI::kRootFoundWide;
+        result.statusText =
+            juce::String (result.confidence) + "% SURE KICK ROOT = " + noteText (note.rootIndex, note.octIndex);
         return result;
     }
 

@@ -78,8 +78,8 @@ SpectralPeakEstimate SpectralPeak::estimate (const float* windowed) noexcept
     const double below = magnitude (peak - 1);
     const double above = magnitude (peak + 1);
     const double curvature = below - 2.0 * largest + above;
-    const double offset = std::abs (curvature) > 1.0e-12 ? std::clamp (0.5 * (below - above) / curvature, -0.5, 0.5)
-                                                         : 0.0;
+    const double offset =
+        std::abs (curvature) > 1.0e-12 ? std::clamp (0.5 * (below - above) / curvature, -0.5, 0.5) : 0.0;
     const double frequency = (peak + offset) * binWidth;
 
     result.peakBin = peak;
@@ -91,8 +91,8 @@ SpectralPeakEstimate SpectralPeak::estimate (const float* windowed) noexcept
     {
         const int outside = peak == lo ? peak - 1 : peak + 1;
         const bool outsideInRange = outside >= 0 && outside <= size / 2;
-        result.atEdge = frequency < kLowestHz || frequency > kHighestHz
-                        || (outsideInRange && magnitude (outside) >= largest);
+        result.atEdge =
+            frequency < kLowestHz || frequency > kHighestHz || (outsideInRange && magnitude (outside) >= largest);
     }
 
     return result;

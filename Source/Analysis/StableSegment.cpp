@@ -7,8 +7,7 @@ namespace Thudlantern
 {
 bool isGoodFrame (const PitchFrame& frame) noexcept
 {
-    return frame.rms >= StableSegment::kMinRms && frame.clarityDb >= StableSegment::kMinClarityDb
-           && ! frame.unreliable;
+    return frame.rms >= StableSegment::kMinRms && frame.clarityDb >= StableSegment::kMinClarityDb && !frame.unreliable;
 }
 
 StableSegment findStableSegment (const std::vector<PitchFrame>& frames)
@@ -20,7 +19,7 @@ StableSegment findStableSegment (const std::vector<PitchFrame>& frames)
 
     for (int i = 0; i < count; ++i)
     {
-        if (! isGoodFrame (frames[static_cast<size_t> (i)]))
+        if (!isGoodFrame (frames[static_cast<size_t> (i)]))
             continue;
 
         double lowest = frames[static_cast<size_t> (i)].cents;
@@ -30,7 +29,7 @@ StableSegment findStableSegment (const std::vector<PitchFrame>& frames)
         {
             const auto& frame = frames[static_cast<size_t> (j)];
 
-            if (! isGoodFrame (frame))
+            if (!isGoodFrame (frame))
                 break;
 
             lowest = std::min (lowest, frame.cents);

@@ -20,11 +20,12 @@ struct FrameDetail
     int lag = 0; // winning autocorrelation lag, 0 without a lag range
 };
 
-inline PitchTrack trackPitch (const float* samples, int n, double sampleRate, std::vector<FrameDetail>* details = nullptr)
+inline PitchTrack trackPitch (const float* samples, int n, double sampleRate,
+                              std::vector<FrameDetail>* details = nullptr)
 {
     PitchTrack track;
 
-    if (samples == nullptr || n <= 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+    if (samples == nullptr || n <= 0 || !std::isfinite (sampleRate) || sampleRate <= 0.0)
         return track;
 
     const int W = static_cast<int> (sampleRate * 0.12);
@@ -78,7 +79,8 @@ inline PitchTrack trackPitch (const float* samples, int n, double sampleRate, st
             {
                 double sum = 0.0;
                 for (int k = 0; k <= W - L - 1; ++k)
-                    sum += static_cast<double> (w[static_cast<size_t> (k + L)]) * static_cast<double> (w[static_cast<size_t> (k)]);
+                    sum += static_cast<double> (w[static_cast<size_t> (k + L)]) *
+                           static_cast<double> (w[static_cast<size_t> (k)]);
                 const double r = sum / static_cast<double> (W - L);
                 if (r > best)
                 {
@@ -138,7 +140,7 @@ inline PitchTrack trackPitch (const float* samples, int n, double sampleRate, st
             const double octave = std::floor (v / 1200.0);
             c = v - 1200.0 * octave;
         }
-        if (! track.frames.empty())
+        if (!track.frames.empty())
         {
             const double previous = track.frames.back().cents;
             while (c - previous > 600.0)
@@ -158,12 +160,12 @@ inline PitchTrack trackPitch (const float* samples, int n, double sampleRate, st
     track.ok = true;
 
     // Stable segment: the span is recomputed from scratch for every candidate run.
-    auto good = [] (const PitchFrame& f) { return f.rms >= 0.005 && f.clarityDb >= 15.0 && ! f.unreliable; };
+    auto good = [] (const PitchFrame& f) { return f.rms >= 0.005 && f.clarityDb >= 15.0 && !f.unreliable; };
     const int F = static_cast<int> (track.frames.size());
     int bestLength = 0, bestStart = 0;
     for (int i = 0; i < F; ++i)
     {
-        if (! good (track.frames[static_cast<size_t> (i)]))
+        if (!good (track.frames[static_cast<size_t> (i)]))
             continue;
         for (int j = i; j < F && good (track.frames[static_cast<size_t> (j)]); ++j)
         {

@@ -37,7 +37,7 @@ const std::vector<float>& capture()
 
 double threadCpuSeconds()
 {
-    timespec ts {};
+    timespec ts{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double> (ts.tv_sec) + 1.0e-9 * static_cast<double> (ts.tv_nsec);
 }
@@ -51,16 +51,16 @@ double relativeDifference (double a, double b)
 
 bool sameFrames (const PitchTrack& a, const PitchTrack& b)
 {
-    if (a.ok != b.ok || a.frames.size() != b.frames.size() || a.segmentFound != b.segmentFound
-        || a.segmentStartMs != b.segmentStartMs || a.segmentEndMs != b.segmentEndMs)
+    if (a.ok != b.ok || a.frames.size() != b.frames.size() || a.segmentFound != b.segmentFound ||
+        a.segmentStartMs != b.segmentStartMs || a.segmentEndMs != b.segmentEndMs)
         return false;
 
     for (size_t i = 0; i < a.frames.size(); ++i)
     {
         const auto& x = a.frames[i];
         const auto& y = b.frames[i];
-        if (x.timeMs != y.timeMs || x.frequency != y.frequency || x.rms != y.rms || x.cents != y.cents
-            || x.clarityDb != y.clarityDb || x.unreliable != y.unreliable)
+        if (x.timeMs != y.timeMs || x.frequency != y.frequency || x.rms != y.rms || x.cents != y.cents ||
+            x.clarityDb != y.clarityDb || x.unreliable != y.unreliable)
             return false;
     }
 
@@ -75,7 +75,8 @@ void ShippedTracker (benchmark::State& state)
         auto track = trackPitch (x.data(), static_cast<int> (x.size()), kSampleRate);
         benchmark::DoNotOptimize (track.frames.data());
     }
-    state.counters["frames"] = static_cast<double> (trackPitch (x.data(), static_cast<int> (x.size()), kSampleRate).frames.size());
+    state.counters["frames"] =
+        static_cast<double> (trackPitch (x.data(), static_cast<int> (x.size()), kSampleRate).frames.size());
 }
 
 void LiteralTracker (benchmark::State& state)

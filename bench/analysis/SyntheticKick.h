@@ -43,12 +43,12 @@ inline std::vector<float> glide (double startHz, double centsPerSecond, double s
 
 struct KickShape
 {
-    double rootHz = 55.0;       // pitch of the tail
-    double sweepRatio = 3.0;    // start pitch over the root
-    double sweepMs = 20.0;      // time constant of the pitch drop
-    double decayMs = 350.0;     // time constant of the amplitude
-    double clickLevel = 0.4;    // noise burst over the first 4 ms
-    double noiseLevel = 0.002;  // white noise throughout
+    double rootHz = 55.0;      // pitch of the tail
+    double sweepRatio = 3.0;   // start pitch over the root
+    double sweepMs = 20.0;     // time constant of the pitch drop
+    double decayMs = 350.0;    // time constant of the amplitude
+    double clickLevel = 0.4;   // noise burst over the first 4 ms
+    double noiseLevel = 0.002; // white noise throughout
     double level = 0.8;
 };
 

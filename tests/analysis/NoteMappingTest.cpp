@@ -48,24 +48,23 @@ TEST_P (Mapping, NoteOctaveTune)
 
 INSTANTIATE_TEST_SUITE_P (
     Table, Mapping,
-    testing::Values (MappingCase { "A1", 55.0, 9, 0, 0.0f },
-                     MappingCase { "C1, lowest note", midiToHz (24), 0, 0, 0.0f },
-                     MappingCase { "B3, highest note", midiToHz (59), 11, 2, 0.0f },
-                     MappingCase { "A#1", midiToHz (34), 10, 0, 0.0f },
-                     MappingCase { "B1 to C2 crosses the octave", midiToHz (36), 0, 1, 0.0f },
-                     MappingCase { "C3", midiToHz (48), 0, 2, 0.0f },
-                     MappingCase { "A1 plus 49 cents", midiToHz (33.49), 9, 0, 0.49f },
-                     MappingCase { "A#1 minus 49 cents", midiToHz (33.51), 10, 0, -0.49f },
-                     MappingCase { "halfway between F#1 and G1: lower wins", exactHalfway (30), 6, 0, 0.5f },
-                     MappingCase { "halfway between B1 and C2: lower wins", exactHalfway (35), 11, 0, 0.5f },
-                     MappingCase { "halfway between A#3 and B3: lower wins", exactHalfway (58), 10, 2, 0.5f },
-                     MappingCase { "B0 clamps to C1, a semitone flat", midiToHz (23), 0, 0, -1.0f },
-                     MappingCase { "20 Hz clamps to C1", 20.0, 0, 0, -1.0f },
-                     MappingCase { "halfway below C1 stays C1", midiToHz (23.5), 0, 0, -0.5f },
-                     MappingCase { "C4 clamps to B3, a semitone sharp", midiToHz (60), 11, 2, 1.0f },
-                     MappingCase { "1 kHz clamps to B3", 1000.0, 11, 2, 1.0f },
-                     MappingCase { "no frequency", 0.0, 0, 0, -1.0f },
-                     MappingCase { "not a number", std::numeric_limits<double>::quiet_NaN(), 0, 0, 0.0f }));
+    testing::Values (MappingCase{ "A1", 55.0, 9, 0, 0.0f }, MappingCase{ "C1, lowest note", midiToHz (24), 0, 0, 0.0f },
+                     MappingCase{ "B3, highest note", midiToHz (59), 11, 2, 0.0f },
+                     MappingCase{ "A#1", midiToHz (34), 10, 0, 0.0f },
+                     MappingCase{ "B1 to C2 crosses the octave", midiToHz (36), 0, 1, 0.0f },
+                     MappingCase{ "C3", midiToHz (48), 0, 2, 0.0f },
+                     MappingCase{ "A1 plus 49 cents", midiToHz (33.49), 9, 0, 0.49f },
+                     MappingCase{ "A#1 minus 49 cents", midiToHz (33.51), 10, 0, -0.49f },
+                     MappingCase{ "halfway between F#1 and G1: lower wins", exactHalfway (30), 6, 0, 0.5f },
+                     MappingCase{ "halfway between B1 and C2: lower wins", exactHalfway (35), 11, 0, 0.5f },
+                     MappingCase{ "halfway between A#3 and B3: lower wins", exactHalfway (58), 10, 2, 0.5f },
+                     MappingCase{ "B0 clamps to C1, a semitone flat", midiToHz (23), 0, 0, -1.0f },
+                     MappingCase{ "20 Hz clamps to C1", 20.0, 0, 0, -1.0f },
+                     MappingCase{ "halfway below C1 stays C1", midiToHz (23.5), 0, 0, -0.5f },
+                     MappingCase{ "C4 clamps to B3, a semitone sharp", midiToHz (60), 11, 2, 1.0f },
+                     MappingCase{ "1 kHz clamps to B3", 1000.0, 11, 2, 1.0f },
+                     MappingCase{ "no frequency", 0.0, 0, 0, -1.0f },
+                     MappingCase{ "not a number", std::numeric_limits<double>::quiet_NaN(), 0, 0, 0.0f }));
 
 TEST (NoteText, NameThenOctaveNumber)
 {

@@ -16,10 +16,7 @@ int frameLength (double sampleRate) { return static_cast<int> (sampleRate * 0.12
 
 double centsBetween (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
 
-bool isGood (const PitchFrame& frame)
-{
-    return frame.rms >= 0.005 && frame.clarityDb >= 15.0 && ! frame.unreliable;
-}
+bool isGood (const PitchFrame& frame) { return frame.rms >= 0.005 && frame.clarityDb >= 15.0 && !frame.unreliable; }
 } // namespace
 
 // A steady tone: every frame is good and the whole track is one segment. It does not read
@@ -66,8 +63,8 @@ TEST_P (SteadyTone, OneSegmentOverAllFramesSlightlySharp)
 // Every frame picks lag 799 at 44.1 kHz (+6.1 cents) and lag 870 at 48 kHz (+5.4 cents) where
 // 801.8 and 872.7 would be exact.
 INSTANTIATE_TEST_SUITE_P (Rates, SteadyTone,
-                          testing::Values (SteadyToneCase { 44100.0, 89, 5.9, 6.3 },
-                                           SteadyToneCase { 48000.0, 89, 5.2, 5.6 }));
+                          testing::Values (SteadyToneCase{ 44100.0, 89, 5.9, 6.3 },
+                                           SteadyToneCase{ 48000.0, 89, 5.2, 5.6 }));
 
 // Falling 12 cents per frame: the track follows the glide frame by frame, and since any four
 // consecutive frames span more than 30 cents there is no segment.
@@ -142,15 +139,15 @@ TEST_P (CaptureLength, FramesAndSegment)
         EXPECT_EQ (track.frequency, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (
-    Lengths, CaptureLength,
-    testing::Values (LengthCase { 44100.0, -1, false, 0, false },          // shorter than a frame
-                     LengthCase { 48000.0, -1, false, 0, false },
-                     LengthCase { 44100.0, 0, true, 1, false },            // exactly one frame
-                     LengthCase { 48000.0, 4 * 480 - 1, true, 4, false },  // four good frames
-                     LengthCase { 48000.0, 4 * 480, true, 5, true },       // five good frames
-                     LengthCase { 44100.0, 4 * 441, true, 5, true },
-                     LengthCase { 44100.0, 44100, true, 101, true }));     // starts stop after one second
+INSTANTIATE_TEST_SUITE_P (Lengths, CaptureLength,
+                          testing::Values (LengthCase{ 44100.0, -1, false, 0, false }, // shorter than a frame
+                                           LengthCase{ 48000.0, -1, false, 0, false },
+                                           LengthCase{ 44100.0, 0, true, 1, false },           // exactly one frame
+                                           LengthCase{ 48000.0, 4 * 480 - 1, true, 4, false }, // four good frames
+                                           LengthCase{ 48000.0, 4 * 480, true, 5, true },      // five good frames
+                                           LengthCase{ 44100.0, 4 * 441, true, 5, true },
+                                           LengthCase{ 44100.0, 44100, true, 101,
+                                                       true })); // starts stop after one second
 
 TEST (PitchTracker, NoSamplesIsNotOk)
 {
@@ -222,12 +219,11 @@ TEST_P (SpectralEdge, Flag)
 }
 
 // At 48 kHz the band runs from bin 5 (29.3 Hz) to bin 21 (123 Hz) of an 8192-point transform.
-INSTANTIATE_TEST_SUITE_P (
-    Bins, SpectralEdge,
-    testing::Values (EdgeCase { "tone below the band, lo-1 larger than lo", -0.9, false, 0, true },
-                     EdgeCase { "tone just inside lo, refined above 30 Hz", 0.3, false, 0, false },
-                     EdgeCase { "tone in the middle of the band", 4.4, false, 4, false },
-                     EdgeCase { "tone above the band, hi+1 larger than hi", 0.9, true, 0, true }));
+INSTANTIATE_TEST_SUITE_P (Bins, SpectralEdge,
+                          testing::Values (EdgeCase{ "tone below the band, lo-1 larger than lo", -0.9, false, 0, true },
+                                           EdgeCase{ "tone just inside lo, refined above 30 Hz", 0.3, false, 0, false },
+                                           EdgeCase{ "tone in the middle of the band", 4.4, false, 4, false },
+                                           EdgeCase{ "tone above the band, hi+1 larger than hi", 0.9, true, 0, true }));
 
 // A kick tail below 30 Hz peaks on the low band edge in every frame: nothing in it is trusted.
 TEST (PitchTracker, ToneBelowTheBandIsUnreliable)

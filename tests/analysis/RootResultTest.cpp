@@ -23,7 +23,7 @@ PitchFrame frame (double timeMs, double cents, double rms = 0.1, double clarityD
 PitchTrack trackFromCents (const std::vector<double>& cents, double rms = 0.1)
 {
     PitchTrack track;
-    track.ok = ! cents.empty();
+    track.ok = !cents.empty();
 
     for (size_t i = 0; i < cents.size(); ++i)
         track.frames.push_back (frame (10.0 * static_cast<double> (i), cents[i], rms));
@@ -78,10 +78,10 @@ TEST (RootResult, SpreadOfExactly26CentsIsStillNarrow)
         int confidence;
     };
 
-    for (const auto c : { Case { 26.0, CalibrationResultForUI::kRootFound, 8 },
-                          Case { 26.001, CalibrationResultForUI::kRootFoundWide, 8 },
-                          Case { 30.0, CalibrationResultForUI::kRootFoundWide, 4 },
-                          Case { 10.0, CalibrationResultForUI::kRootFound, 67 } })
+    for (const auto c : { Case{ 26.0, CalibrationResultForUI::kRootFound, 8 },
+                          Case{ 26.001, CalibrationResultForUI::kRootFoundWide, 8 },
+                          Case{ 30.0, CalibrationResultForUI::kRootFoundWide, 4 },
+                          Case{ 10.0, CalibrationResultForUI::kRootFound, 67 } })
     {
         auto track = trackFromCents ({ 0, c.spread, 0, c.spread, 0 });
         markSegment (track, 0, 4, 58.27);
@@ -103,7 +103,7 @@ TEST (RootResult, AcceptedFrequencyRange)
         bool found;
     };
 
-    for (const auto c : { Case { 29.98, false }, Case { 29.995, true }, Case { 269.28, true }, Case { 269.30, false } })
+    for (const auto c : { Case{ 29.98, false }, Case{ 29.995, true }, Case{ 269.28, true }, Case{ 269.30, false } })
     {
         auto track = trackFromCents ({ 0, 0, 0, 0, 0 });
         markSegment (track, 0, 4, c.frequency);
@@ -143,17 +143,16 @@ TEST_P (RootFailure, Status)
 INSTANTIATE_TEST_SUITE_P (
     Order, RootFailure,
     testing::Values (
-        FailureCase { "no frames", {}, 0.1, 2 },
-        FailureCase { "four frames", { 0, 0, 0, 0 }, 0.1, 2 },
-        FailureCase { "four quiet gliding frames: too few comes first", { 0, 500, 1000, 1500 }, 0.001, 2 },
-        FailureCase { "quiet", { 0, 0, 0, 0, 0, 0 }, 0.0199, 3 },
-        FailureCase { "quiet gliding: quiet comes first", { 0, -50, -100, -150, -200, -250, -300, -350 }, 0.01, 3 },
-        FailureCase { "eight frames falling", { 0, -50, -100, -150, -200, -250, -300, -350 }, 0.1, 4 },
-        FailureCase { "seven frames falling are too few for a glide", { 0, -10, -20, -30, -40, -50, -60 }, 0.1, 6 },
-        FailureCase { "three steps in four agree", { 0, 10, 20, 30, 25, 35, 45, 55, 50 }, 0.1, 4 },
-        FailureCase { "mostly rising but wide", { 0, 400, 0, 400, 0, 400, 0, 400 }, 0.1, 5 },
-        FailureCase { "range of exactly 300 cents", { 0, 300, 0, 300, 0, 300, 0, 150 }, 0.1, 5 },
-        FailureCase { "wobbling in a narrow range", { 0, 50, 0, 50, 0, 50, 0, 50, 0 }, 0.1, 6 }));
+        FailureCase{ "no frames", {}, 0.1, 2 }, FailureCase{ "four frames", { 0, 0, 0, 0 }, 0.1, 2 },
+        FailureCase{ "four quiet gliding frames: too few comes first", { 0, 500, 1000, 1500 }, 0.001, 2 },
+        FailureCase{ "quiet", { 0, 0, 0, 0, 0, 0 }, 0.0199, 3 },
+        FailureCase{ "quiet gliding: quiet comes first", { 0, -50, -100, -150, -200, -250, -300, -350 }, 0.01, 3 },
+        FailureCase{ "eight frames falling", { 0, -50, -100, -150, -200, -250, -300, -350 }, 0.1, 4 },
+        FailureCase{ "seven frames falling are too few for a glide", { 0, -10, -20, -30, -40, -50, -60 }, 0.1, 6 },
+        FailureCase{ "three steps in four agree", { 0, 10, 20, 30, 25, 35, 45, 55, 50 }, 0.1, 4 },
+        FailureCase{ "mostly rising but wide", { 0, 400, 0, 400, 0, 400, 0, 400 }, 0.1, 5 },
+        FailureCase{ "range of exactly 300 cents", { 0, 300, 0, 300, 0, 300, 0, 150 }, 0.1, 5 },
+        FailureCase{ "wobbling in a narrow range", { 0, 50, 0, 50, 0, 50, 0, 50, 0 }, 0.1, 6 }));
 
 TEST (RootResult, SegmentOutsideTheRangeFallsBackToTheFrames)
 {
@@ -181,9 +180,9 @@ TEST (GlideFraction, CountsOnlyRealStepsAgainstTheOverallDirection)
 
     EXPECT_EQ (glide ({}), 0.0);
     EXPECT_EQ (glide ({ 5 }), 0.0);
-    EXPECT_EQ (glide ({ 0, 100, 0 }), 0.0);                       // ends where it started
-    EXPECT_EQ (glide ({ 0, 0, 0, 10, 10, 20 }), 1.0);             // flat steps are not counted
+    EXPECT_EQ (glide ({ 0, 100, 0 }), 0.0);           // ends where it started
+    EXPECT_EQ (glide ({ 0, 0, 0, 10, 10, 20 }), 1.0); // flat steps are not counted
     EXPECT_EQ (glide ({ 0, 10, 5, 15 }), 2.0 / 3.0);
-    EXPECT_EQ (glide ({ 0, -10, 5, -15 }), 2.0 / 3.0);            // falling overall
+    EXPECT_EQ (glide ({ 0, -10, 5, -15 }), 2.0 / 3.0);                // falling overall
     EXPECT_EQ (glide ({ 0, 1e-7, 2e-7, 3e-7, 4e-7, 5e-7, 20 }), 1.0); // sub-threshold steps ignored
 }

@@ -65,24 +65,29 @@ TEST_P (Segment, Run)
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, Segment,
-    testing::Values (SegmentCase { "five steady frames", { 0, 1, 2, 3, 4 }, ".....", true, 0, 4 },
-                     SegmentCase { "four steady frames", { 0, 1, 2, 3 }, "....", false, 0, 0 },
-                     SegmentCase { "span of exactly 30 cents still counts", { 0, 30, 0, 30, 15 }, ".....", true, 0, 4 },
-                     SegmentCase { "span of 30 cents joins", { 0, 0, 0, 0, 30, 30, 30, 30, 30 }, ".........", true, 0, 8 },
-                     SegmentCase { "span just over 30 cents splits", { 0, 0, 0, 0, 30.001, 30.001, 30.001, 30.001, 30.001 },
-                                   ".........", true, 4, 8 },
-                     SegmentCase { "unreliable frame breaks the run", { 0, 0, 0, 0, 0, 0, 0, 0, 0 }, "....u....",
-                                   false, 0, 0 },
-                     SegmentCase { "murky frame breaks the run", { 0, 0, 0, 0, 0, 0, 0, 0, 0 }, "....m....",
-                                   false, 0, 0 },
-                     SegmentCase { "quiet frame breaks the run", { 0, 0, 0, 0, 0, 0, 0, 0, 0 }, "....q....",
-                                   false, 0, 0 },
-                     SegmentCase { "earliest of equally long runs", { 0, 0, 0, 0, 0, 0, 100, 100, 100, 100, 100, 100 },
-                                   "............", true, 0, 5 },
-                     SegmentCase { "longer later run wins", { 0, 0, 0, 0, 0, 100, 100, 100, 100, 100, 100 },
-                                   "...........", true, 5, 10 },
-                     SegmentCase { "run may start late inside a drift", { -40, -21, 0, 5, 10, 5, 0, 5 }, "........", true,
-                                   2, 7 }));
+    testing::Values (
+        SegmentCase{ "five steady frames", { 0, 1, 2, 3, 4 }, ".....", true, 0, 4 },
+        SegmentCase{ "four steady frames", { 0, 1, 2, 3 }, "....", false, 0, 0 },
+        SegmentCase{ "span of exactly 30 cents still counts", { 0, 30, 0, 30, 15 }, ".....", true, 0, 4 },
+        SegmentCase{ "span of 30 cents joins", { 0, 0, 0, 0, 30, 30, 30, 30, 30 }, ".........", true, 0, 8 },
+        SegmentCase{ "span just over 30 cents splits",
+                     { 0, 0, 0, 0, 30.001, 30.001, 30.001, 30.001, 30.001 },
+                     ".........",
+                     true,
+                     4,
+                     8 },
+        SegmentCase{ "unreliable frame breaks the run", { 0, 0, 0, 0, 0, 0, 0, 0, 0 }, "....u....", false, 0, 0 },
+        SegmentCase{ "murky frame breaks the run", { 0, 0, 0, 0, 0, 0, 0, 0, 0 }, "....m....", false, 0, 0 },
+        SegmentCase{ "quiet frame breaks the run", { 0, 0, 0, 0, 0, 0, 0, 0, 0 }, "....q....", false, 0, 0 },
+        SegmentCase{ "earliest of equally long runs",
+                     { 0, 0, 0, 0, 0, 0, 100, 100, 100, 100, 100, 100 },
+                     "............",
+                     true,
+                     0,
+                     5 },
+        SegmentCase{
+            "longer later run wins", { 0, 0, 0, 0, 0, 100, 100, 100, 100, 100, 100 }, "...........", true, 5, 10 },
+        SegmentCase{ "run may start late inside a drift", { -40, -21, 0, 5, 10, 5, 0, 5 }, "........", true, 2, 7 }));
 
 // The root is the geometric mean of the run's estimates, not the arithmetic one.
 TEST (Segment, FrequencyIsGeometricMeanOfTheRun)
