@@ -8,7 +8,8 @@ namespace Thudlantern
 {
 AutocorrelationPitch::AutocorrelationPitch (int frameLengthToUse, double sampleRateToUse)
     : frameLength (frameLengthToUse), sampleRate (sampleRateToUse),
-      shortestLag (static_cast<int> (sampleRateToUse / kHighestHz)),
+      // Lag 0 is no period: below 120 Hz sample rate the range starts at 1.
+      shortestLag (std::max (1, static_cast<int> (sampleRateToUse / kHighestHz))),
       longestLag (std::min (frameLengthToUse - 1, static_cast<int> (sampleRateToUse / kLowestHz))),
       frame (static_cast<size_t> (std::max (frameLengthToUse, 0))),
       sums (static_cast<size_t> (std::max (longestLag - shortestLag + 1, 0)))

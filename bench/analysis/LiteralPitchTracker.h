@@ -36,7 +36,7 @@ inline PitchTrack trackPitch (const float* samples, int n, double sampleRate,
         return track;
 
     const double twoPi = 6.283185307179586476925286766559;
-    const int minLag = static_cast<int> (sampleRate / 120.0);
+    const int minLag = std::max (1, static_cast<int> (sampleRate / 120.0));
     const int maxLag = std::min (W - 1, static_cast<int> (sampleRate / 30.0));
 
     int order = 1;

@@ -157,6 +157,23 @@ TEST (PitchTracker, NoSamplesIsNotOk)
     EXPECT_FALSE (trackPitch (&sample, 1, 0.0).ok);
 }
 
+// At absurd rates the frame still holds a few samples but lag 0 must never be taken for a period.
+TEST (PitchTracker, TinySampleRateGivesFiniteFrames)
+{
+    const auto x = Synthetic::tone (10.0, 3.0, 100.0);
+    const auto track = trackPitch (x.data(), static_cast<int> (x.size()), 100.0);
+
+    ASSERT_TRUE (track.ok);
+    ASSERT_FALSE (track.frames.empty());
+
+    for (const auto& frame : track.frames)
+    {
+        EXPECT_TRUE (std::isfinite (frame.frequency));
+        EXPECT_TRUE (std::isfinite (frame.cents));
+        EXPECT_TRUE (std::isfinite (frame.clarityDb));
+    }
+}
+
 // Tracking ends with the first frame below the floor, which is still part of the track.
 TEST (PitchTracker, FirstQuietFrameIsKeptThenTrackingStops)
 {
