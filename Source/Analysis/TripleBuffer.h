@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace Thudlantern
@@ -21,7 +22,7 @@ public:
 
     // Writer thread: the slot to fill before publish(). It stays the writer's
     // until publish() is called, so it can be filled in several steps.
-    Record& writeSlot() noexcept { return slots[(size_t) writer]; }
+    Record& writeSlot() noexcept { return slots[(std::size_t) writer]; }
 
     // Writer thread: hands the filled slot to the reader and takes back
     // whichever slot the reader is not holding. A frame the reader never took
@@ -41,7 +42,7 @@ public:
         if ((middle.load (std::memory_order_relaxed) & kFreshBit) != 0)
             reader = middle.exchange ((std::uint8_t) reader, std::memory_order_acq_rel) & kIndexMask;
 
-        return slots[(size_t) reader];
+        return slots[(std::size_t) reader];
     }
 
     // Reader thread: whether acquire() would return a record not seen before.
