@@ -48,13 +48,17 @@ TEST_F (BassCoverShaperTest, ClampsToTheDisplayRange)
 {
     setFlat (1.0f);
     shaper.shape (*frame, *cover);
-    frame->magnitudes[1000] = 10.0f; // 20 dB up: clipped at the top
+
+    // After a long gap the held peak has decayed far below a frame that is
+    // only slightly quieter: that frame rises past the top and is clipped.
+    setFlat (0.99f, 10.0);
     frame->magnitudes[1001] = 1.0e-6f; // 120 dB down: at the bottom
-    frame->magnitudes[1002] = 0.0f; // floored, not -inf
+    frame->magnitudes[1002] = 0.0f;    // floored, not -inf
     shaper.shape (*frame, *cover);
-    EXPECT_FLOAT_EQ (cover->display[1000], 1.0f);
+    EXPECT_FLOAT_EQ (cover->display[kDisplayPoints - 1], 1.0f);
     EXPECT_FLOAT_EQ (cover->display[1001], 0.0f);
     EXPECT_FLOAT_EQ (cover->display[1002], 0.0f);
+    EXPECT_FLOAT_EQ (cover->linear[1002], 0.0f);
 }
 
 TEST_F (BassCoverShaperTest, HeldPeakDecaysUnlessExceeded)
