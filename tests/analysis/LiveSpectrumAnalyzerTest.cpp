@@ -47,8 +47,9 @@ TEST_P (LiveSpectrumSine, PeakSitsAtTheSineOnTheDisplayAxis)
     const auto& frame = analyser->frames.acquire();
 
     ASSERT_TRUE (frame.valid);
-    // Within a third of a semitone: bin spacing is about 2 Hz at the decimated rate.
-    EXPECT_NEAR (peakPoint (frame.magnitudes), displayPosition (hz), 10.0);
+    // Within one display point (3.4 cents): a decimated rate off by 0.2 %
+    // (4000 instead of 4009 Hz) would already move the peak further.
+    EXPECT_NEAR (peakPoint (frame.magnitudes), displayPosition (hz), 1.0);
     EXPECT_FLOAT_EQ (frame.peak, *std::max_element (frame.magnitudes, frame.magnitudes + kDisplayPoints));
     EXPECT_NEAR (frame.level, 0.5f, 0.02f) << "the display band passes the filter unchanged";
     EXPECT_GT (frame.secondsSinceLast, 0.0);
