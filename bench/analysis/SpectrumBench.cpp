@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -35,17 +36,22 @@ void BM_PushPer10ms (benchmark::State& state)
 
     for (auto _ : state)
     {
+        // Timed by hand: pausing the benchmark's timer costs more than the pushes.
+        const auto start = std::chrono::steady_clock::now();
         for (float x : audio)
             fifo->push (x);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
 
-        state.PauseTiming(); // keep the queue from filling up and dropping
-        while (fifo->pop (drained)) {}
-        state.ResumeTiming();
+        while (fifo->pop (drained)) {} // keep the queue from filling up and dropping
     }
 }
 
 // Audio thread plus analyser thread: push, drain, filter and decimate 10 ms,
-// and compute the frame that 10 ms (one hop) of audio triggers.
+// and compute one frame, as the analyser does once per hop (10 ms of audio)
+// while a display is open. The frame is computed every iteration rather than
+// when the hop count says so: whole 64-sample blocks arrive, so the count
+// alone would land on a frame every other 10 ms at some rates.
 void BM_LiveAnalysisPer10ms (benchmark::State& state)
 {
     const double rate = (double) state.range (0);
@@ -65,21 +71,15 @@ void BM_LiveAnalysisPer10ms (benchmark::State& state)
             pipeline->consume (block, SampleBlockFifo::kBlockSize);
     }
 
-    int frames = 0;
     for (auto _ : state)
     {
         for (float x : audio)
             fifo->push (x);
         while (fifo->pop (block))
             pipeline->consume (block, SampleBlockFifo::kBlockSize);
-        if (pipeline->frameDue())
-        {
-            pipeline->computeFrame (*frame);
-            ++frames;
-        }
+        pipeline->computeFrame (*frame);
         benchmark::DoNotOptimize (frame->peak);
     }
-    state.counters["framesPerIteration"] = benchmark::Counter ((double) frames / (double) state.iterations());
 }
 
 // The frame computation alone (FFT, mapping, smoothing).
@@ -121,7 +121,7 @@ void BM_BassCoverShaping (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_PushPer10ms)->Arg (44100)->Arg (48000)->Arg (96000);
+BENCHMARK (BM_PushPer10ms)->Arg (44100)->Arg (48000)->Arg (96000)->UseManualTime();
 BENCHMARK (BM_LiveAnalysisPer10ms)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (BM_FrameComputation)->Arg (48000);
 BENCHMARK (BM_BassCoverShaping);
