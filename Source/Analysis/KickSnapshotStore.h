@@ -49,8 +49,6 @@ public:
     TripleBuffer<KickSpectrumFrame> analysisSnapshots; // punch analysis (message thread)
     TripleBuffer<KickSpectrumFrame> stateSnapshots;    // state saving
 
-    KickReferencePeak reference;
-
 private:
     void stage (const KickSpectrumFrame& frame);
 
@@ -58,5 +56,6 @@ private:
     std::atomic<bool> stagingValid { false }; // mirrors staging.valid for other threads
     double strongestHz = 0.0;             // written by the worker, read after its completion flag
     bool hasStrongest = false;            // likewise; clear() and restore() leave both alone
+    KickReferencePeak reference;          // any thread, guarded inside
 };
 } // namespace Thudlantern

@@ -13,6 +13,9 @@
 
 namespace Thudlantern
 {
+// Name of the processor's kick analyser thread, as shown by debuggers and profilers.
+inline constexpr const char* kKickSpectrumThreadName = "Thudlantern kick spectrum";
+
 // Turns a stream of samples from the audio thread into smoothed magnitude
 // spectra on the display axis, on its own low-priority thread. The audio
 // thread only queues samples; filtering, decimation and the FFT happen on the
