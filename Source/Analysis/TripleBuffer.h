@@ -49,6 +49,7 @@ public:
     bool hasFresh() const noexcept { return (middle.load (std::memory_order_relaxed) & kFreshBit) != 0; }
 
 private:
+    static_assert (std::atomic<std::uint8_t>::is_always_lock_free);
     static constexpr int kFreshBit = 4;
     static constexpr int kIndexMask = 3;
 
