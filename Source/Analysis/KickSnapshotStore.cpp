@@ -1,0 +1,63 @@
+#include "KickSnapshotStore.h"
+
+#include "DisplayTilt.h"
+#include "KickSpectrum.h"
+#include "SpectrumSearch.h"
+
+#include <cmath>
+
+namespace Thudlantern
+{
+namespace
+{
+    // B0 and C4 relative to A4 = 440 Hz: the range a kick's root can sit in.
+    const double lowestRootHz = 440.0 * std::pow (2.0, -46.0 / 12.0);
+    const double highestRootHz = 440.0 * std::pow (2.0, -9.0 / 12.0);
+
+    double weightedPeakOf (const KickSpectrumFrame& frame) noexcept
+    {
+        return tiltWeightedPeak (frame.bins) * frame.peak;
+    }
+} // namespace
+
+void KickSnapshotStore::stage (const KickSpectrumFrame& frame)
+{
+    staging = frame;
+    stagingValid.store (frame.valid, std::memory_order_release);
+
+    for (auto* buffer : { &displaySnapshots, &analysisSnapshots, &stateSnapshots })
+    {
+        buffer->writeSlot() = staging;
+        buffer->publish();
+    }
+}
+
+bool KickSnapshotStore::publishSnapshot (const float* samples, int count, double sampleRate)
+{
+    const auto snapshot = computeKickSpectrum (samples, count, sampleRate);
+    if (! snapshot.valid)
+    {
+        hasStrongest = false;
+        return false;
+    }
+
+    stage (snapshot);
+    reference.update ((float) weightedPeakOf (staging));
+    strongestHz = strongestFrequency (staging.bins, lowestRootHz, highestRootHz);
+    hasStrongest = true;
+    return true;
+}
+
+void KickSnapshotStore::clear()
+{
+    stage (KickSpectrumFrame {});
+    reference.clear();
+}
+
+void KickSnapshotStore::restore (const KickSpectrumFrame& frame)
+{
+    stage (frame);
+    if (frame.valid)
+        reference.raise ((float) weightedPeakOf (frame));
+}
+} // namespace Thudlantern

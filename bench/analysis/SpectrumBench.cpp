@@ -1,0 +1,127 @@
+// Cost of the live spectrum analysis per 10 ms of audio, split into the audio
+// thread's share (queuing samples) and the analyser thread's share (draining,
+// filtering, decimating and one frame), measured on the same pieces the
+// analyser thread runs, without the thread's 4 ms pacing.
+#include "Analysis/BassCoverShaper.h"
+#include "Analysis/SampleBlockFifo.h"
+#include "Analysis/SpectrumPipeline.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace Thudlantern;
+
+std::vector<float> tenMilliseconds (double sampleRate)
+{
+    std::vector<float> samples ((size_t) std::lround (sampleRate * 0.01));
+    for (size_t n = 0; n < samples.size(); ++n)
+        samples[n] = 0.5f * (float) std::sin (2.0 * M_PI * 55.0 * (double) n / sampleRate)
+                     + 0.2f * (float) std::sin (2.0 * M_PI * 180.0 * (double) n / sampleRate);
+    return samples;
+}
+
+// Audio thread only: one store per sample and a block copy per 64 samples.
+void BM_PushPer10ms (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const auto audio = tenMilliseconds (rate);
+    auto fifo = std::make_unique<SampleBlockFifo>();
+    float drained[SampleBlockFifo::kBlockSize];
+
+    for (auto _ : state)
+    {
+        // Timed by hand: pausing the benchmark's timer costs more than the pushes.
+        const auto start = std::chrono::steady_clock::now();
+        for (float x : audio)
+            fifo->push (x);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
+
+        while (fifo->pop (drained)) {} // keep the queue from filling up and dropping
+    }
+}
+
+// Audio thread plus analyser thread: push, drain, filter and decimate 10 ms,
+// and compute one frame, as the analyser does once per hop (10 ms of audio)
+// while a display is open. The frame is computed every iteration rather than
+// when the hop count says so: whole 64-sample blocks arrive, so the count
+// alone would land on a frame every other 10 ms at some rates.
+void BM_LiveAnalysisPer10ms (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    const auto audio = tenMilliseconds (rate);
+    auto fifo = std::make_unique<SampleBlockFifo>();
+    auto pipeline = std::make_unique<SpectrumPipeline>();
+    auto frame = std::make_unique<LiveSpectrumFrame>();
+    pipeline->prepare (rate);
+    float block[SampleBlockFifo::kBlockSize];
+
+    // Fill the window so every iteration does the steady-state work.
+    for (int n = 0; n < 40; ++n)
+    {
+        for (float x : audio)
+            fifo->push (x);
+        while (fifo->pop (block))
+            pipeline->consume (block, SampleBlockFifo::kBlockSize);
+    }
+
+    for (auto _ : state)
+    {
+        for (float x : audio)
+            fifo->push (x);
+        while (fifo->pop (block))
+            pipeline->consume (block, SampleBlockFifo::kBlockSize);
+        pipeline->computeFrame (*frame);
+        benchmark::DoNotOptimize (frame->peak);
+    }
+}
+
+// The frame computation alone (FFT, mapping, smoothing).
+void BM_FrameComputation (benchmark::State& state)
+{
+    const double rate = (double) state.range (0);
+    auto pipeline = std::make_unique<SpectrumPipeline>();
+    auto frame = std::make_unique<LiveSpectrumFrame>();
+    pipeline->prepare (rate);
+    const auto audio = tenMilliseconds (rate);
+    for (int n = 0; n < 40; ++n)
+        pipeline->consume (audio.data(), (int) audio.size());
+
+    for (auto _ : state)
+    {
+        pipeline->computeFrame (*frame);
+        benchmark::DoNotOptimize (frame->peak);
+    }
+}
+
+// The bass analyser's extra work per frame.
+void BM_BassCoverShaping (benchmark::State& state)
+{
+    auto pipeline = std::make_unique<SpectrumPipeline>();
+    auto frame = std::make_unique<LiveSpectrumFrame>();
+    auto cover = std::make_unique<BassCoverFrame>();
+    pipeline->prepare (48000.0);
+    const auto audio = tenMilliseconds (48000.0);
+    for (int n = 0; n < 40; ++n)
+        pipeline->consume (audio.data(), (int) audio.size());
+    pipeline->computeFrame (*frame);
+    BassCoverShaper shaper;
+
+    for (auto _ : state)
+    {
+        shaper.shape (*frame, *cover);
+        benchmark::DoNotOptimize (cover->display[100]);
+    }
+}
+} // namespace
+
+BENCHMARK (BM_PushPer10ms)->Arg (44100)->Arg (48000)->Arg (96000)->UseManualTime();
+BENCHMARK (BM_LiveAnalysisPer10ms)->Arg (44100)->Arg (48000)->Arg (96000);
+BENCHMARK (BM_FrameComputation)->Arg (48000);
+BENCHMARK (BM_BassCoverShaping);

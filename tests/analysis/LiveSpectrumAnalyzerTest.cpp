@@ -1,0 +1,175 @@
+#include "Analysis/BassCoverAnalyzer.h"
+#include "Analysis/LiveSpectrumAnalyzer.h"
+#include "Analysis/SpectrumPipeline.h"
+#include "analysis/AnalyserWait.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+using namespace Thudlantern;
+using ThudlanternTest::waitUntil;
+
+void pushSine (LiveSpectrumAnalyzer& analyser, double hz, double sampleRate, double seconds, float amplitude)
+{
+    const int count = (int) (seconds * sampleRate);
+    for (int n = 0; n < count; ++n)
+        analyser.pushSample (amplitude * (float) std::sin (2.0 * M_PI * hz * n / sampleRate));
+}
+
+int peakPoint (const float* values)
+{
+    return (int) (std::max_element (values, values + kDisplayPoints) - values);
+}
+
+struct SineCase
+{
+    double sampleRate;
+    double hz;
+};
+
+class LiveSpectrumSine : public testing::TestWithParam<SineCase> {};
+
+TEST_P (LiveSpectrumSine, PeakSitsAtTheSineOnTheDisplayAxis)
+{
+    const auto [sampleRate, hz] = GetParam();
+    auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
+    analyser->activeViewers = 1;
+    analyser->prepare (sampleRate);
+
+    pushSine (*analyser, hz, sampleRate, 0.5, 0.5f);
+    ASSERT_TRUE (waitUntil ([&] { return analyser->frames.hasFresh(); }));
+    const auto& frame = analyser->frames.acquire();
+
+    ASSERT_TRUE (frame.valid);
+    // Within one display point (3.4 cents): a decimated rate off by 0.2 %
+    // (4000 instead of 4009 Hz) would already move the peak further.
+    EXPECT_NEAR (peakPoint (frame.magnitudes), displayPosition (hz), 1.0);
+    EXPECT_FLOAT_EQ (frame.peak, *std::max_element (frame.magnitudes, frame.magnitudes + kDisplayPoints));
+    EXPECT_NEAR (frame.level, 0.5f, 0.02f) << "the display band passes the filter unchanged";
+    EXPECT_GT (frame.secondsSinceLast, 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Rates, LiveSpectrumSine, testing::Values (
+    SineCase { 22050.0, 100.0 },
+    SineCase { 44100.0, 60.0 },
+    SineCase { 44100.0, 400.0 },
+    SineCase { 48000.0, 200.0 },
+    SineCase { 96000.0, 100.0 }));
+
+TEST (LiveSpectrumAnalyzer, ComputesNothingWhileNoDisplayIsOpen)
+{
+    auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
+    analyser->prepare (48000.0);
+    pushSine (*analyser, 100.0, 48000.0, 0.5, 0.5f);
+
+    // Several passes' worth of time with a full window queued.
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_FALSE (analyser->frames.hasFresh());
+    EXPECT_FALSE (analyser->frames.acquire().valid);
+
+    // The window kept filling while idle, so a display opening now gets a frame at once.
+    analyser->activeViewers = 1;
+    EXPECT_TRUE (waitUntil ([&] { return analyser->frames.hasFresh(); }));
+}
+
+TEST (LiveSpectrumAnalyzer, PrepareDiscardsTheOldWindow)
+{
+    auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
+    analyser->activeViewers = 1;
+    analyser->prepare (48000.0);
+    pushSine (*analyser, 100.0, 48000.0, 0.4, 0.5f);
+    ASSERT_TRUE (waitUntil ([&] { return analyser->frames.hasFresh(); }));
+    analyser->frames.acquire();
+
+    // After a new prepare, a whole new window must arrive before the next frame.
+    analyser->prepare (44100.0);
+    pushSine (*analyser, 100.0, 44100.0, 0.1, 0.5f);
+    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    EXPECT_FALSE (analyser->frames.hasFresh());
+    EXPECT_EQ (analyser->geometry().decimation, 11);
+}
+
+TEST (LiveSpectrumAnalyzer, OnFrameSeesEachFrameBeforeItIsPublished)
+{
+    auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
+    std::atomic<int> calls { 0 };
+    analyser->onFrame = [&] (const LiveSpectrumFrame& frame) { if (frame.valid) ++calls; };
+    analyser->activeViewers = 1;
+    analyser->prepare (48000.0);
+    pushSine (*analyser, 100.0, 48000.0, 0.35, 0.5f);
+
+    ASSERT_TRUE (waitUntil ([&] { return analyser->frames.hasFresh(); }));
+    EXPECT_GE (calls.load(), 1);
+}
+
+TEST (LiveSpectrumAnalyzer, SurvivesRepeatedCreatePrepareAndDestroy)
+{
+    const double rates[] { 44100.0, 96000.0, 22050.0, 48000.0 };
+    for (int round = 0; round < 12; ++round)
+    {
+        auto kick = std::make_unique<LiveSpectrumAnalyzer> ("test kick");
+        auto bass = std::make_unique<BassCoverAnalyzer>();
+        kick->activeViewers = round % 2;
+        bass->analyser.activeViewers = round % 2;
+
+        if (round % 3 != 0) // some are destroyed without ever running
+        {
+            kick->prepare (rates[round % 4]);
+            bass->prepare (rates[round % 4]);
+            pushSine (*kick, 80.0, rates[round % 4], 0.35, 0.5f);
+            kick->prepare (rates[(round + 1) % 4]);
+            bass->prepare (rates[(round + 1) % 4]);
+            EXPECT_TRUE (kick->isAnalyserRunning());
+        }
+    }
+}
+
+TEST (BassCoverAnalyzer, PublishesACoverForBassAndNoneForSilence)
+{
+    auto bass = std::make_unique<BassCoverAnalyzer>();
+    bass->analyser.activeViewers = 1;
+    bass->prepare (48000.0);
+
+    for (int n = 0; n < 24000; ++n)
+        bass->pushSample (0.5f * (float) std::sin (2.0 * M_PI * 100.0 * n / 48000.0));
+    ASSERT_TRUE (waitUntil ([&] { return bass->covers.hasFresh(); }));
+    const auto& cover = bass->covers.acquire();
+    ASSERT_TRUE (cover.valid);
+    EXPECT_NEAR (peakPoint (cover.linear), displayPosition (100.0), 10.0);
+    EXPECT_FLOAT_EQ (cover.linear[peakPoint (cover.linear)], 1.0f);
+
+    for (int n = 0; n < 24000; ++n)
+        bass->pushSample (0.0f);
+    ASSERT_TRUE (waitUntil ([&] { return bass->covers.hasFresh() && ! bass->covers.acquire().valid; }));
+}
+
+TEST (SpectrumPipeline, FrameCountsNewSamplesSinceTheLastFrame)
+{
+    SpectrumPipeline pipeline;
+    pipeline.prepare (48000.0);
+    const auto& g = pipeline.geometry();
+
+    std::vector<float> input ((size_t) (g.windowLength * g.decimation), 0.1f);
+    pipeline.consume (input.data(), (int) input.size());
+    ASSERT_TRUE (pipeline.frameDue());
+
+    auto frame = std::make_unique<LiveSpectrumFrame>();
+    pipeline.computeFrame (*frame);
+    EXPECT_NEAR (frame->secondsSinceLast, g.windowLength / g.decimatedRate, 1e-12);
+    EXPECT_FALSE (pipeline.frameDue());
+
+    input.resize ((size_t) (g.hop * g.decimation - 1));
+    pipeline.consume (input.data(), (int) input.size());
+    EXPECT_FALSE (pipeline.frameDue()) << "one sample short of a hop";
+    pipeline.consume (input.data(), 1);
+    ASSERT_TRUE (pipeline.frameDue());
+    pipeline.computeFrame (*frame);
+    EXPECT_NEAR (frame->secondsSinceLast, 0.01, 1e-12);
+}
+} // namespace

@@ -1,0 +1,113 @@
+#include "Analysis/TripleBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace
+{
+using Thudlantern::TripleBuffer;
+
+struct Stamp
+{
+    int value;
+    bool valid;
+};
+
+void publishValue (TripleBuffer<Stamp>& buffer, int value)
+{
+    buffer.writeSlot() = { value, true };
+    buffer.publish();
+}
+
+TEST (TripleBuffer, StartsWithInvalidZeroedSlots)
+{
+    TripleBuffer<Stamp> buffer;
+    EXPECT_FALSE (buffer.hasFresh());
+    const auto& read = buffer.acquire();
+    EXPECT_FALSE (read.valid);
+    EXPECT_EQ (read.value, 0);
+}
+
+TEST (TripleBuffer, ReaderSeesNewestAndKeepsItUntilSomethingNewArrives)
+{
+    TripleBuffer<Stamp> buffer;
+    publishValue (buffer, 1);
+    EXPECT_TRUE (buffer.hasFresh());
+    EXPECT_EQ (buffer.acquire().value, 1);
+    EXPECT_FALSE (buffer.hasFresh());
+    EXPECT_EQ (buffer.acquire().value, 1);
+
+    publishValue (buffer, 2);
+    publishValue (buffer, 3); // 2 is overwritten before the reader takes it
+    EXPECT_EQ (buffer.acquire().value, 3);
+    EXPECT_EQ (buffer.acquire().value, 3);
+}
+
+TEST (TripleBuffer, WriterNeverWritesIntoTheSlotTheReaderHolds)
+{
+    TripleBuffer<Stamp> buffer;
+    publishValue (buffer, 1);
+    const Stamp& held = buffer.acquire();
+
+    for (int i = 2; i < 10; ++i)
+    {
+        publishValue (buffer, i);
+        EXPECT_EQ (held.value, 1) << "after publishing " << i;
+    }
+
+    EXPECT_EQ (buffer.acquire().value, 9);
+}
+
+// A record large enough that a torn copy would show mixed values.
+struct Wide
+{
+    std::array<int, 512> values;
+    bool valid;
+};
+
+TEST (TripleBuffer, TwoThreadsNeverSeeTornOrOlderFrames)
+{
+    auto buffer = std::make_unique<TripleBuffer<Wide>>();
+    constexpr int kFrames = 200000;
+    std::atomic<bool> writerDone { false };
+
+    std::thread writer ([&]
+    {
+        for (int n = 1; n <= kFrames; ++n)
+        {
+            auto& slot = buffer->writeSlot();
+            slot.values.fill (n);
+            slot.valid = true;
+            buffer->publish();
+        }
+        writerDone = true;
+    });
+
+    int last = 0, distinct = 0;
+    bool torn = false, backwards = false;
+    while (! writerDone.load() || buffer->hasFresh())
+    {
+        const auto& frame = buffer->acquire();
+        if (! frame.valid)
+            continue;
+
+        const int first = frame.values[0];
+        for (int v : frame.values)
+            torn |= v != first;
+
+        backwards |= first < last;
+        distinct += first != last ? 1 : 0;
+        last = first;
+    }
+    writer.join();
+
+    EXPECT_FALSE (torn);
+    EXPECT_FALSE (backwards);
+    EXPECT_EQ (buffer->acquire().values[0], kFrames) << "the last publish must reach the reader";
+    EXPECT_GT (distinct, 1);
+}
+} // namespace
