@@ -1,7 +1,9 @@
 // Counts heap allocations made by the calling thread while a flag is raised.
 // This file is the only one in the analysis tests that replaces the global
-// allocation functions; the flag is thread-local, so allocations of the
+// allocation functions (other tests reach the counter through
+// AllocationCounter.h); the flag is thread-local, so allocations of the
 // analyser threads (and of every other test) pass through uncounted.
+#include "AllocationCounter.h"
 #include "Analysis/BassCoverAnalyzer.h"
 #include "Analysis/LiveSpectrumAnalyzer.h"
 
@@ -12,15 +14,18 @@
 #include <memory>
 #include <new>
 
-namespace
+namespace ThudlanternTest
 {
 thread_local bool countingAllocations = false;
 thread_local int allocationCount = 0;
+} // namespace ThudlanternTest
 
+namespace
+{
 void* countedAllocate (std::size_t size)
 {
-    if (countingAllocations)
-        ++allocationCount;
+    if (ThudlanternTest::countingAllocations)
+        ++ThudlanternTest::allocationCount;
     if (void* p = std::malloc (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
@@ -37,14 +42,7 @@ void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 namespace
 {
 using namespace Thudlantern;
-
-class AllocationCounter
-{
-public:
-    AllocationCounter() { allocationCount = 0; countingAllocations = true; }
-    ~AllocationCounter() { countingAllocations = false; }
-    int count() const { return allocationCount; }
-};
+using ThudlanternTest::AllocationCounter;
 
 TEST (AnalyserRealtime, CounterSeesAllocationsOnThisThread)
 {

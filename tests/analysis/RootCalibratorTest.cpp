@@ -1,0 +1,562 @@
+#include "AllocationCounter.h"
+#include "Analysis/RootCalibrator.h"
+
+#include "../../bench/analysis/SyntheticKick.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <regex>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace Thudlantern;
+
+namespace
+{
+using State = RootCalibrator::CycleState;
+
+// Plays the host's part: blocks of samples with the processor's calibrator feed envelope, the
+// block time stamp, and the 30 Hz timer, all on a simulated millisecond clock. Nothing sleeps;
+// only the worker is waited for, and that wait is bounded.
+class CalibratorHarness : public ::testing::Test
+{
+public:
+    static constexpr int kBlockSize = 256;
+
+    void SetUp() override { build (44100.0); }
+
+    void build (double rate)
+    {
+        calibrator.reset();
+        sampleRate = rate;
+        calibrator = std::make_unique<RootCalibrator> ([this] { return clockMs.load(); });
+        // The tests step the state machine themselves; a real tick would interleave at random.
+        calibrator->stopTimer();
+        calibrator->prepare (rate);
+        calibrator->onResult = [this] (const CalibrationResultForUI& r) { results.push_back (r); };
+        calibrator->recordDetection = [this] (bool hit) { detections.push_back (hit); };
+        envelope = 0.0f;
+    }
+
+    // The processor's feed: 1 ms rise, 30 ms fall on |x|, clamped to 0..1.
+    float feedEnvelope (float x)
+    {
+        const float a = std::abs (x);
+        const double tau = a > envelope ? 0.001 : 0.03;
+        const auto c = (float) std::exp (-1.0 / (tau * sampleRate));
+        envelope = (1.0f - c) * a + c * envelope;
+        return juce::jlimit (0.0f, 1.0f, envelope);
+    }
+
+    // fixedLevel replaces the feed envelope, for cases that need level and sample apart.
+    void play (const std::vector<float>& x, std::optional<float> fixedLevel = std::nullopt)
+    {
+        for (size_t start = 0; start < x.size(); start += kBlockSize)
+        {
+            calibrator->stampBlockTime();
+            const auto end = std::min (x.size(), start + kBlockSize);
+            for (auto i = start; i < end; ++i)
+            {
+                const float level = feedEnvelope (x[i]);
+                calibrator->processSample (x[i], fixedLevel.value_or (level));
+            }
+            advance ((double) (end - start) * 1000.0 / sampleRate);
+        }
+    }
+
+    void playSilence (double seconds) { play (std::vector<float> ((size_t) (seconds * sampleRate), 0.0f)); }
+
+    void advance (double ms)
+    {
+        timeMs += ms;
+        clockMs.store ((std::uint32_t) timeMs);
+        while (timeMs >= nextTickMs)
+        {
+            nextTickMs += 1000.0 / RootCalibrator::kTimerHz;
+            calibrator->timerCallback();
+        }
+    }
+
+    // Ticks on (no audio) until the cycle is back to idle, letting the worker finish each job.
+    bool settle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            if (calibrator->getState() == State::kAnalysing && ! calibrator->waitForWorker (5000))
+                return false;
+            timeMs += 1000.0 / RootCalibrator::kTimerHz;
+            clockMs.store ((std::uint32_t) timeMs);
+            calibrator->timerCallback();
+            if (calibrator->getState() == State::kIdle)
+                return true;
+        }
+        return false;
+    }
+
+    static std::vector<float> kickAt (double rootHz, double seconds, double rate)
+    {
+        Synthetic::KickShape shape;
+        shape.rootHz = rootHz;
+        return Synthetic::kick (shape, seconds, rate);
+    }
+
+    double sampleRate = 44100.0;
+    double timeMs = 5000.0;
+    double nextTickMs = 5000.0;
+    std::atomic<std::uint32_t> clockMs { 5000 };
+    float envelope = 0.0f;
+    std::vector<CalibrationResultForUI> results;
+    std::vector<bool> detections;
+    std::unique_ptr<RootCalibrator> calibrator;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Requested detections
+
+TEST_F (CalibratorHarness, RequestedDetectionReportsTheKickRoot)
+{
+    calibrator->startListening();
+    playSilence (0.1);
+    play (kickAt (55.0, 1.2, sampleRate));
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (results.size(), 1u);
+    const auto& r = results[0];
+    EXPECT_LE (r.status, CalibrationResultForUI::kRootFoundWide);
+    EXPECT_EQ (r.rootIndex, 9);
+    EXPECT_EQ (r.octIndex, 0);
+    EXPECT_NEAR (r.tuneSemitones, 0.0f, 0.3f);
+    EXPECT_GT (r.confidence, 0);
+
+    const auto text = r.statusText.toStdString();
+    EXPECT_TRUE (std::regex_match (text, std::regex ("[0-9]+% SURE KICK ROOT = A1"))) << text;
+    EXPECT_EQ (text.substr (0, text.find ('%')), std::to_string (r.confidence));
+
+    ASSERT_EQ (detections.size(), 1u);
+    EXPECT_EQ (detections[0], r.status == CalibrationResultForUI::kRootFound);
+
+    // The same capture refreshed the snapshot every reader sees.
+    EXPECT_TRUE (calibrator->getSnapshots().stagingIsValid());
+    EXPECT_TRUE (calibrator->getSnapshots().displaySnapshots.acquire().valid);
+    EXPECT_TRUE (calibrator->getSnapshots().stateSnapshots.acquire().valid);
+}
+
+struct FailureCase
+{
+    const char* name;
+    int status;
+    std::function<std::vector<float> (double rate)> signal;
+    std::optional<float> fixedLevel;
+};
+
+// Frequency moving as exp2 (octaves x sin (2 pi rate t)) around a centre.
+std::vector<float> wobble (double centreHz, double octaves, double wobbleHz, double seconds, double rate)
+{
+    std::vector<float> x ((size_t) (seconds * rate));
+    double phase = 0.0;
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const double t = (double) i / rate;
+        x[i] = (float) (0.5 * std::sin (phase));
+        phase += Synthetic::kTwoPi * centreHz * std::exp2 (octaves * std::sin (Synthetic::kTwoPi * wobbleHz * t)) / rate;
+    }
+    return x;
+}
+
+std::vector<float> withSilenceAfter (std::vector<float> x, double seconds, double rate)
+{
+    x.resize (x.size() + (size_t) (seconds * rate), 0.0f);
+    return x;
+}
+
+const FailureCase kFailures[] = {
+    // Dies away before one 0.12 s analysis frame is complete.
+    { "too short", CalibrationResultForUI::kTooFewFrames,
+      [] (double rate) { return withSilenceAfter (Synthetic::tone (55.0, 0.01, rate), 0.5, rate); }, std::nullopt },
+    // A loud feed over a faint capture: the loudness rule sees the captured samples only.
+    { "too quiet", CalibrationResultForUI::kTooQuiet, [] (double rate) { return Synthetic::tone (55.0, 1.2, rate, 0.01); },
+      0.5f },
+    { "gliding", CalibrationResultForUI::kGlide,
+      [] (double rate) { return Synthetic::glide (110.0, -1800.0, 1.2, rate); }, std::nullopt },
+    { "wandering", CalibrationResultForUI::kPitchRangeTooWide,
+      [] (double rate) { return wobble (60.0, 0.75, 3.0, 1.2, rate); }, std::nullopt },
+    // Steady, but below the tracker's range: every frame hits the edge of its search.
+    { "steady out of range", CalibrationResultForUI::kNoStableSegment,
+      [] (double rate) { return Synthetic::tone (20.0, 1.2, rate); }, std::nullopt },
+};
+
+class CalibratorFailures : public CalibratorHarness, public ::testing::WithParamInterface<FailureCase>
+{
+};
+
+TEST_P (CalibratorFailures, ReportStatusAndFallBackToTheStrongestFrequency)
+{
+    const auto& c = GetParam();
+    calibrator->startListening();
+    playSilence (0.05);
+    play (c.signal (sampleRate), c.fixedLevel);
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].status, c.status);
+    EXPECT_TRUE (results[0].statusText.isEmpty());
+    EXPECT_EQ (results[0].confidence, 0);
+    // Every capture here is long enough for a snapshot, so the failure carries its peak.
+    EXPECT_TRUE (results[0].hasStrongest);
+    EXPECT_EQ (detections, std::vector<bool> { false });
+}
+
+INSTANTIATE_TEST_SUITE_P (Statuses, CalibratorFailures, ::testing::ValuesIn (kFailures),
+                          [] (const auto& info)
+                          {
+                              std::string name = info.param.name;
+                              for (auto& ch : name)
+                                  if (ch == ' ')
+                                      ch = '_';
+                              return name;
+                          });
+
+TEST_F (CalibratorHarness, RequestWithoutSidechainSignalReportsNoSignalAfterThreeSeconds)
+{
+    calibrator->startListening();
+    playSilence (2.9);
+    EXPECT_TRUE (results.empty());
+    EXPECT_EQ (calibrator->getState(), State::kListening);
+
+    playSilence (0.2);
+    ASSERT_EQ (results.size(), 1u);
+    const auto& r = results[0];
+    EXPECT_EQ (r.status, CalibrationResultForUI::kNoSidechainSignal);
+    EXPECT_EQ (r.statusText, juce::String ("NO SIDECHAIN INPUT SIGNAL"));
+    EXPECT_EQ (r.rootIndex, 0);
+    EXPECT_EQ (r.octIndex, 0);
+    EXPECT_EQ (r.tuneSemitones, 0.0f);
+    EXPECT_EQ (r.confidence, 0);
+    EXPECT_FALSE (r.hasStrongest);
+    // Not a detection: the statistics count only analysed kicks.
+    EXPECT_TRUE (detections.empty());
+}
+
+TEST_F (CalibratorHarness, SignalWithoutOnsetIsCapturedOnceTheWaitRunsOut)
+{
+    // A steady tone long enough for the background floor to catch up: no onset stands out.
+    const auto tone = Synthetic::tone (55.0, 7.0, sampleRate);
+    const auto lead = (std::ptrdiff_t) (2.5 * sampleRate);
+    play ({ tone.begin(), tone.begin() + lead });
+
+    calibrator->startListening();
+    play ({ tone.begin() + lead, tone.end() });
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_LE (results[0].status, CalibrationResultForUI::kRootFoundWide);
+    EXPECT_EQ (results[0].rootIndex, 9);
+    EXPECT_EQ (detections.size(), 1u);
+}
+
+TEST_F (CalibratorHarness, SecondsLeftCountsDownWhileListening)
+{
+    EXPECT_EQ (calibrator->secondsLeft(), 0);
+    calibrator->startListening();
+
+    const struct
+    {
+        double elapsedMs;
+        int expected;
+    } steps[] = { { 0, 3 }, { 999, 3 }, { 1000, 2 }, { 2500, 1 }, { 2999, 1 } };
+
+    const auto start = clockMs.load();
+    for (const auto& s : steps)
+    {
+        clockMs.store (start + (std::uint32_t) s.elapsedMs);
+        EXPECT_EQ (calibrator->secondsLeft(), s.expected) << s.elapsedMs;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Automatic cycles
+
+TEST_F (CalibratorHarness, AutomaticCyclesRefreshTheSnapshotButNeverReport)
+{
+    for (int kick = 0; kick < 3; ++kick)
+    {
+        playSilence (0.3);
+        play (kickAt (55.0, 1.2, sampleRate));
+        ASSERT_TRUE (calibrator->waitForWorker (5000));
+    }
+    playSilence (0.2);
+
+    EXPECT_TRUE (calibrator->getSnapshots().stagingIsValid());
+    EXPECT_TRUE (results.empty());
+    EXPECT_TRUE (detections.empty());
+    // No requested detection has finished, so it keeps listening by itself.
+    EXPECT_TRUE (calibrator->isAutoStarted());
+}
+
+TEST_F (CalibratorHarness, RequestDuringAutomaticListeningTakesOverTheCycle)
+{
+    calibrator->timerCallback();
+    ASSERT_EQ (calibrator->getState(), State::kListening);
+    ASSERT_TRUE (calibrator->isAutoStarted());
+
+    calibrator->startListening();
+    EXPECT_EQ (calibrator->getState(), State::kListening);
+    EXPECT_FALSE (calibrator->isAutoStarted());
+
+    play (kickAt (55.0, 1.2, sampleRate));
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].rootIndex, 9);
+}
+
+// The worker skips the pitch for automatic captures. A request that arrives after such a capture
+// went to the worker must still report on that kick, not on an older track or an empty one.
+TEST_F (CalibratorHarness, RequestAfterAnAutomaticCaptureWasPostedTracksThatCapture)
+{
+    calibrator->timerCallback();
+    ASSERT_TRUE (calibrator->isAutoStarted());
+    play (kickAt (55.0, 1.2, sampleRate));
+    ASSERT_NE (calibrator->getState(), State::kListening);
+    while (calibrator->getState() == State::kCapturing || calibrator->getState() == State::kCaptured)
+        calibrator->timerCallback();
+    ASSERT_EQ (calibrator->getState(), State::kAnalysing);
+
+    calibrator->startListening();
+    ASSERT_TRUE (settle());
+
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_LE (results[0].status, CalibrationResultForUI::kRootFoundWide);
+    EXPECT_EQ (results[0].rootIndex, 9);
+    EXPECT_EQ (results[0].octIndex, 0);
+}
+
+// After a finished detection with a valid snapshot the calibrator rests, until something says the
+// snapshot may be stale.
+struct RestCase
+{
+    const char* name;
+    std::function<void (CalibratorHarness&)> event;
+    bool startsAutomaticCycle;
+};
+
+class CalibratorRest : public CalibratorHarness, public ::testing::WithParamInterface<RestCase>
+{
+};
+
+const RestCase kRestCases[] = {
+    { "nothing happens", [] (CalibratorHarness&) {}, false },
+    { "one and a half seconds of silence", [] (CalibratorHarness& h) { h.playSilence (1.5); }, false },
+    { "two seconds of silence", [] (CalibratorHarness& h) { h.playSilence (2.1); }, true },
+    // The host stops calling back: the clock runs on without blocks.
+    { "audio stalls", [] (CalibratorHarness& h) { h.clockMs.store (h.clockMs.load() + 2100); }, true },
+    { "spectrum cleared",
+      [] (CalibratorHarness& h)
+      {
+          h.calibrator->clearSpectrum();
+          ASSERT_TRUE (h.calibrator->waitForWorker (5000));
+          EXPECT_FALSE (h.calibrator->getSnapshots().stagingIsValid());
+      },
+      true },
+};
+
+TEST_P (CalibratorRest, RestartsOnlyWhenTheSnapshotMayBeStale)
+{
+    calibrator->startListening();
+    playSilence (0.1);
+    play (kickAt (55.0, 1.2, sampleRate), 0.5f); // a steady feed: no silence counted so far
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (results.size(), 1u);
+
+    GetParam().event (*this);
+    calibrator->timerCallback();
+
+    EXPECT_EQ (calibrator->getState() == State::kListening, GetParam().startsAutomaticCycle);
+    if (GetParam().startsAutomaticCycle)
+    {
+        EXPECT_TRUE (calibrator->isAutoStarted());
+    }
+    EXPECT_EQ (results.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P (Events, CalibratorRest, ::testing::ValuesIn (kRestCases),
+                          [] (const auto& info)
+                          {
+                              std::string name = info.param.name;
+                              for (auto& ch : name)
+                                  if (ch == ' ')
+                                      ch = '_';
+                              return name;
+                          });
+
+// ---------------------------------------------------------------------------------------------
+// Capture boundaries and the onset detector, at a tiny rate where every sample counts:
+// 200 Hz gives a minimum capture of 6 samples and a hold-off of 24.
+
+class TinyRateCalibrator : public CalibratorHarness
+{
+public:
+    void SetUp() override { build (200.0); }
+
+    void feed (int count, float level)
+    {
+        for (int i = 0; i < count; ++i)
+            calibrator->processSample (0.5f * (float) std::sin (0.7 * ++sampleIndex), level);
+    }
+
+    int sampleIndex = 0;
+};
+
+// The snapshot needs 8 samples: a capture of 8 is analysed, one of 7 leaves no snapshot and so no
+// fallback position.
+TEST_F (TinyRateCalibrator, EightSampleCaptureGivesASnapshotSevenDoNot)
+{
+    for (const auto& [count, snapshot] : { std::pair { 8, true }, std::pair { 7, false } })
+    {
+        SCOPED_TRACE (count);
+        build (200.0);
+        results.clear();
+        calibrator->startListening();
+        feed (count - 1, 0.5f);
+        feed (1, 0.0f); // the kick has died away: the capture ends with this sample
+        ASSERT_EQ (calibrator->getState(), State::kCaptured);
+        ASSERT_TRUE (settle());
+
+        ASSERT_EQ (results.size(), 1u);
+        EXPECT_EQ (results[0].status, CalibrationResultForUI::kTooFewFrames);
+        EXPECT_EQ (results[0].hasStrongest, snapshot);
+        EXPECT_EQ (calibrator->getSnapshots().stagingIsValid(), snapshot);
+    }
+}
+
+TEST_F (TinyRateCalibrator, CaptureDoesNotEndBeforeTheMinimum)
+{
+    calibrator->startListening();
+    feed (1, 0.5f);
+    feed (4, 0.0f);
+    EXPECT_EQ (calibrator->getState(), State::kCapturing);
+    feed (1, 0.0f);
+    EXPECT_EQ (calibrator->getState(), State::kCaptured);
+}
+
+struct OnsetCase
+{
+    const char* name;
+    std::function<void (TinyRateCalibrator&)> prime; // leaves the calibrator listening
+};
+
+class OnsetReset : public TinyRateCalibrator, public ::testing::WithParamInterface<std::tuple<OnsetCase, bool>>
+{
+};
+
+const OnsetCase kOnsetCases[] = {
+    // Three seconds at 0.3 raise the floor to about 0.23: a step to 0.4 is under +6 dB.
+    { "floor raised by a steady level",
+      [] (TinyRateCalibrator& t)
+      {
+          t.feed (600, 0.3f);
+          t.calibrator->startListening();
+      } },
+    // Loud from before listening began: the onset already happened.
+    { "level above since before listening",
+      [] (TinyRateCalibrator& t)
+      {
+          t.feed (20, 0.4f);
+          t.calibrator->startListening();
+      } },
+    // A capture just ended: the hold-off of 24 samples still runs.
+    { "hold-off after a capture",
+      [] (TinyRateCalibrator& t)
+      {
+          t.calibrator->startListening();
+          t.feed (6, 0.5f);
+          t.feed (1, 0.0f);
+          ASSERT_TRUE (t.settle());
+          t.calibrator->startListening();
+          t.feed (1, 0.0f);
+      } },
+};
+
+TEST_P (OnsetReset, ResetLetsTheNextKickStartACapture)
+{
+    const auto& [onsetCase, reset] = GetParam();
+    onsetCase.prime (*this);
+    ASSERT_EQ (calibrator->getState(), State::kListening);
+
+    if (reset)
+        calibrator->resetOnsetDetector();
+    feed (3, 0.4f);
+
+    EXPECT_EQ (calibrator->getState() == State::kCapturing, reset);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, OnsetReset,
+                          ::testing::Combine (::testing::ValuesIn (kOnsetCases), ::testing::Bool()),
+                          [] (const auto& info)
+                          {
+                              std::string name = std::string (std::get<0> (info.param).name)
+                                                 + (std::get<1> (info.param) ? "_reset" : "_no_reset");
+                              for (auto& ch : name)
+                                  if (ch == ' ' || ch == '-')
+                                      ch = '_';
+                              return name;
+                          });
+
+// ---------------------------------------------------------------------------------------------
+// Lifetimes and the audio thread
+
+TEST_F (CalibratorHarness, DestroyingMidAnalysisReturns)
+{
+    calibrator->startListening();
+    play (kickAt (55.0, 1.2, sampleRate));
+    ASSERT_EQ (calibrator->getState(), State::kAnalysing);
+    // More work queued behind the running job; the destructor drops it.
+    calibrator->clearSpectrum();
+    calibrator->restoreSpectrum (KickSpectrumFrame {});
+
+    calibrator.reset();
+    EXPECT_TRUE (results.empty());
+}
+
+TEST_F (CalibratorHarness, PrepareMidAnalysisReturnsToIdleAndIgnoresTheOldJob)
+{
+    calibrator->startListening();
+    play (kickAt (55.0, 1.2, sampleRate));
+    ASSERT_EQ (calibrator->getState(), State::kAnalysing);
+
+    calibrator->prepare (48000.0);
+    EXPECT_EQ (calibrator->getState(), State::kIdle);
+    ASSERT_TRUE (calibrator->waitForWorker (5000));
+    calibrator->timerCallback(); // idle with no result yet: an automatic cycle, nothing reported
+    EXPECT_TRUE (results.empty());
+}
+
+TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)
+{
+    const auto kick = kickAt (55.0, 1.2, sampleRate);
+    calibrator->startListening();
+
+    auto feedCounted = [this] (const std::vector<float>& x)
+    {
+        ThudlanternTest::AllocationCounter counter;
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            if (i % kBlockSize == 0)
+                calibrator->stampBlockTime();
+            calibrator->processSample (x[i], feedEnvelope (x[i]));
+        }
+        calibrator->resetOnsetDetector();
+        return counter.count();
+    };
+
+    EXPECT_EQ (feedCounted (kick), 0); // listening, capturing, captured
+    calibrator->timerCallback();
+    EXPECT_EQ (feedCounted (kick), 0); // while the worker analyses
+
+}
+} // namespace
