@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <tuple>
@@ -99,6 +100,15 @@ public:
         return false;
     }
 
+    // A kick just longer than one capture, so the capture fills up in the last blocks and at most
+    // one tick follows; the capture is then with the worker and nothing has been reported yet.
+    void playKickIntoWorker()
+    {
+        play (kickAt (55.0, 1.01, sampleRate));
+        if (calibrator->getState() == State::kCaptured)
+            calibrator->timerCallback();
+    }
+
     static std::vector<float> kickAt (double rootHz, double seconds, double rate)
     {
         Synthetic::KickShape shape;
@@ -169,6 +179,19 @@ std::vector<float> wobble (double centreHz, double octaves, double wobbleHz, dou
     return x;
 }
 
+// Uniform and deterministic.
+std::vector<float> noise (double amplitude, double seconds, double rate)
+{
+    std::vector<float> x ((size_t) (seconds * rate));
+    std::uint32_t state = 0x2468aceu;
+    for (auto& v : x)
+    {
+        state = state * 1664525u + 1013904223u;
+        v = (float) (amplitude * ((double) (state >> 8) / 8388608.0 - 1.0));
+    }
+    return x;
+}
+
 std::vector<float> withSilenceAfter (std::vector<float> x, double seconds, double rate)
 {
     x.resize (x.size() + (size_t) (seconds * rate), 0.0f);
@@ -179,8 +202,8 @@ const FailureCase kFailures[] = {
     // Dies away before one 0.12 s analysis frame is complete.
     { "too short", CalibrationResultForUI::kTooFewFrames,
       [] (double rate) { return withSilenceAfter (Synthetic::tone (55.0, 0.01, rate), 0.5, rate); }, std::nullopt },
-    // A loud feed over a faint capture: the loudness rule sees the captured samples only.
-    { "too quiet", CalibrationResultForUI::kTooQuiet, [] (double rate) { return Synthetic::tone (55.0, 1.2, rate, 0.01); },
+    // A loud feed over faint noise: the loudness rule sees the captured samples only.
+    { "too quiet", CalibrationResultForUI::kTooQuiet, [] (double rate) { return noise (0.02, 1.2, rate); },
       0.5f },
     { "gliding", CalibrationResultForUI::kGlide,
       [] (double rate) { return Synthetic::glide (110.0, -1800.0, 1.2, rate); }, std::nullopt },
@@ -190,6 +213,8 @@ const FailureCase kFailures[] = {
     { "steady out of range", CalibrationResultForUI::kNoStableSegment,
       [] (double rate) { return Synthetic::tone (20.0, 1.2, rate); }, std::nullopt },
 };
+
+void PrintTo (const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class CalibratorFailures : public CalibratorHarness, public ::testing::WithParamInterface<FailureCase>
 {
@@ -321,10 +346,7 @@ TEST_F (CalibratorHarness, RequestAfterAnAutomaticCaptureWasPostedTracksThatCapt
 {
     calibrator->timerCallback();
     ASSERT_TRUE (calibrator->isAutoStarted());
-    play (kickAt (55.0, 1.2, sampleRate));
-    ASSERT_NE (calibrator->getState(), State::kListening);
-    while (calibrator->getState() == State::kCapturing || calibrator->getState() == State::kCaptured)
-        calibrator->timerCallback();
+    playKickIntoWorker();
     ASSERT_EQ (calibrator->getState(), State::kAnalysing);
 
     calibrator->startListening();
@@ -513,7 +535,7 @@ INSTANTIATE_TEST_SUITE_P (Cases, OnsetReset,
 TEST_F (CalibratorHarness, DestroyingMidAnalysisReturns)
 {
     calibrator->startListening();
-    play (kickAt (55.0, 1.2, sampleRate));
+    playKickIntoWorker();
     ASSERT_EQ (calibrator->getState(), State::kAnalysing);
     // More work queued behind the running job; the destructor drops it.
     calibrator->clearSpectrum();
@@ -526,7 +548,7 @@ TEST_F (CalibratorHarness, DestroyingMidAnalysisReturns)
 TEST_F (CalibratorHarness, PrepareMidAnalysisReturnsToIdleAndIgnoresTheOldJob)
 {
     calibrator->startListening();
-    play (kickAt (55.0, 1.2, sampleRate));
+    playKickIntoWorker();
     ASSERT_EQ (calibrator->getState(), State::kAnalysing);
 
     calibrator->prepare (48000.0);
