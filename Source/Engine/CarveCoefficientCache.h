@@ -2,6 +2,7 @@
 
 #include "Engine/PeakCoefficients.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace Thudlantern
@@ -13,11 +14,11 @@ namespace Thudlantern
 class CarveCoefficientCache
 {
 public:
-    // Lane layout of lanes(): full, full, quarter, quarter, so a stereo
-    // kernel can run the full bell and the first cascade stage of both
-    // channels in one 4-wide step.
-    static constexpr int kFullLane = 0;
-    static constexpr int kQuarterLane = 2;
+    // Lane layout of lanes(): quarter, quarter, full, full, so a stereo
+    // kernel can run the first cascade stage and the full bell of both
+    // channels in one 4-wide step, and the rest of the cascade in lanes 0, 1.
+    static constexpr int kQuarterLane = 0;
+    static constexpr int kFullLane = 2;
 
     // Block start: new rate, frequency or Q; the next update recomputes.
     void setup (double sampleRate, float frequencyHz, float q) noexcept
@@ -33,7 +34,7 @@ public:
         if (valid && fullFactor == lastFullFactor && quarterFactor == lastQuarterFactor)
             return false;
 
-        const float factors[4] = { fullFactor, fullFactor, quarterFactor, quarterFactor };
+        const float factors[4] = { quarterFactor, quarterFactor, fullFactor, fullFactor };
         maker.makeLanes (factors, sets);
         lastFullFactor = fullFactor;
         lastQuarterFactor = quarterFactor;
@@ -42,6 +43,47 @@ public:
         ++changes;
         return true;
     }
+
+#if THUDLANTERN_HAS_SSE
+    // Coefficients of a run of samples in the lanes() layout, one set per
+    // sample, for a kernel that then only has to load them.
+    struct Run
+    {
+        static constexpr int kMaxSamples = 64;
+
+        struct Sample
+        {
+            __m128 b0, b1, b2, a2; // a1 equals b1 (see PeakCoefficientMaker::FourSets)
+            bool unity;            // both sets come from a gain factor of exactly 1
+        };
+
+        Sample samples[kMaxSamples];
+    };
+
+    // updateFactors() for each of `numSamples` (at most Run::kMaxSamples)
+    // pairs of factors, into `run`. Four samples share each vector operation
+    // of the design, and a group of four without a change costs no design at
+    // all. Returns whether any sample of the run has unity gain.
+    bool designRun (const float* fullFactors, const float* quarterFactors, int numSamples, Run& run) noexcept
+    {
+        bool anyUnity = false;
+        for (int start = 0; start < numSamples; start += 4)
+            anyUnity |= designFour (fullFactors + start, quarterFactors + start, std::min (4, numSamples - start), run.samples + start);
+        return anyUnity;
+    }
+
+    // One lane of a designed sample, for the per-channel filters.
+    static BiquadCoefficients lane (const Run::Sample& sample, int lane) noexcept
+    {
+        alignas (16) float b0[4], b1[4], b2[4], a2[4];
+        _mm_store_ps (b0, sample.b0);
+        _mm_store_ps (b1, sample.b1);
+        _mm_store_ps (b2, sample.b2);
+        _mm_store_ps (a2, sample.a2);
+        const auto k = static_cast<size_t> (lane);
+        return { b0[k], b1[k], b2[k], b1[k], a2[k] };
+    }
+#endif
 
     BiquadCoefficients full() const noexcept { return sets.lane (kFullLane); }
     BiquadCoefficients quarter() const noexcept { return sets.lane (kQuarterLane); }
@@ -54,6 +96,93 @@ public:
     uint64_t recomputations() const noexcept { return changes; }
 
 private:
+#if THUDLANTERN_HAS_SSE
+    // Returns whether any of the `count` samples has unity gain.
+    bool designFour (const float* fullFactors, const float* quarterFactors, int count, Run::Sample* out) noexcept
+    {
+        bool changed = false;
+        bool anyUnity = false;
+
+        for (int k = 0; k < count; ++k)
+        {
+            const float full = fullFactors[k];
+            const float quarter = quarterFactors[k];
+            out[k].unity = full == 1.0f && quarter == 1.0f;
+            anyUnity |= out[k].unity;
+
+            if (! (valid && full == lastFullFactor && quarter == lastQuarterFactor))
+            {
+                lastFullFactor = full;
+                lastQuarterFactor = quarter;
+                unity = out[k].unity;
+                valid = true;
+                ++changes;
+                changed = true;
+            }
+        }
+
+        if (! changed)
+        {
+            // Still the last design: lanes() holds it in this very layout.
+            for (int k = 0; k < count; ++k)
+                out[k] = { _mm_load_ps (sets.b0), _mm_load_ps (sets.b1), _mm_load_ps (sets.b2), _mm_load_ps (sets.a2), out[k].unity };
+            return anyUnity;
+        }
+
+        const auto f = maker.makeFour (loadFour (fullFactors, count));
+        const auto q = maker.makeFour (loadFour (quarterFactors, count));
+        __m128 b0[4], b1[4], b2[4], a2[4];
+        interleave (q.b0, f.b0, b0);
+        interleave (q.b1, f.b1, b1);
+        interleave (q.b2, f.b2, b2);
+        interleave (q.a2, f.a2, a2);
+
+        for (int k = 0; k < count; ++k)
+        {
+            out[k].b0 = b0[k];
+            out[k].b1 = b1[k];
+            out[k].b2 = b2[k];
+            out[k].a2 = a2[k];
+        }
+
+        // The group's last sample is the cache's current design.
+        const auto last = static_cast<size_t> (count - 1);
+        _mm_store_ps (sets.b0, b0[last]);
+        _mm_store_ps (sets.b1, b1[last]);
+        _mm_store_ps (sets.b2, b2[last]);
+        _mm_store_ps (sets.a1, b1[last]);
+        _mm_store_ps (sets.a2, a2[last]);
+        return anyUnity;
+    }
+
+    // A short last group repeats its last sample, so every lane holds a real design.
+    static __m128 loadFour (const float* values, int count) noexcept
+    {
+        if (count == 4)
+            return _mm_loadu_ps (values);
+
+        alignas (16) float padded[4];
+        for (int k = 0; k < 4; ++k)
+            padded[k] = values[std::min (k, count - 1)];
+        return _mm_load_ps (padded);
+    }
+
+    // One coefficient of four samples' quarter and full sets into the lanes()
+    // layout of each sample: (quarter, quarter, full, full).
+    static void interleave (__m128 quarter, __m128 full, __m128 (&perSample)[4]) noexcept
+    {
+        static_assert (kQuarterLane == 0 && kFullLane == 2);
+        const __m128 quarterLow = _mm_unpacklo_ps (quarter, quarter);  // q0 q0 q1 q1
+        const __m128 quarterHigh = _mm_unpackhi_ps (quarter, quarter); // q2 q2 q3 q3
+        const __m128 fullLow = _mm_unpacklo_ps (full, full);           // f0 f0 f1 f1
+        const __m128 fullHigh = _mm_unpackhi_ps (full, full);          // f2 f2 f3 f3
+        perSample[0] = _mm_movelh_ps (quarterLow, fullLow);
+        perSample[1] = _mm_movehl_ps (fullLow, quarterLow);
+        perSample[2] = _mm_movelh_ps (quarterHigh, fullHigh);
+        perSample[3] = _mm_movehl_ps (fullHigh, quarterHigh);
+    }
+#endif
+
     PeakCoefficientMaker maker;
     PeakCoefficientLanes sets;
     float lastFullFactor = 1.0f;

@@ -35,46 +35,35 @@ public:
     // `tap` when it is not null and returns S. Inline: runs for every sample.
     float step (float sidechainMean, SidechainTap* tap) noexcept
     {
-        const float conditioned = kSidechainGain * sidechainMean;
-        const bool highPassOn = highPass.isOn();
-
-        const double filtered = highPassOn ? highPass.processSample (conditioned) : static_cast<double> (conditioned);
-        hitTracker.step (std::isfinite (filtered) ? static_cast<float> (std::abs (filtered)) : 0.0f);
-
-        // The high-pass only decides whether a hit is present; the envelope
-        // always follows the full-band sidechain so the duck keeps the kick's shape.
-        float detector = highPassOn ? (hitTracker.inHit() ? conditioned : 0.0f) : conditioned;
-
-        const auto median = hitTracker.medianLength();
-        if (lengthCutActive && median > 0
-            && static_cast<double> (hitTracker.counter()) >= static_cast<double> (median) * lengthFraction)
-            detector = 0.0f;
-
-        const float level = finiteMagnitude (detector);
-        const float c = level > duckEnvelope ? attackCoeff : releaseCoeff;
-        duckEnvelope = (1.0f - c) * level + c * duckEnvelope;
-
-        const float feedLevel = finiteMagnitude (conditioned);
-        const float f = feedLevel > feedEnvelope ? feedRise : feedFall;
-        feedEnvelope = (1.0f - f) * feedLevel + f * feedEnvelope;
-
-        if (tap != nullptr)
-        {
-            // The analysers keep long-lived state of their own; spare them a
-            // sample that could only poison it.
-            const float toAnalysers = std::isfinite (conditioned) ? conditioned : 0.0f;
-            tap->calibratorSample (toAnalysers, clamp01 (feedEnvelope));
-            tap->kickSample (toAnalysers);
-        }
-
-        return clamp01 (duckEnvelope);
+        return stepWith (highPass, hitTracker.state(), duckEnvelope, feedEnvelope, sidechainMean, tap);
     }
 
     // One sample of gain smoothing towards S × (−depth); returns gainDb.
-    float smoothGain (float duckAmount, float depthDb) noexcept
+    float smoothGain (float duckAmount, float depthDb) noexcept { return smoothGainWith (gain, duckAmount, depthDb); }
+
+    // step() and smoothGain() for `numSamples` samples: meanAt (i) gives the
+    // sidechain mean of sample i, and perSample (i, S, gainDb) takes the
+    // results. The envelopes are copied into locals for the block, where they
+    // stay in registers instead of making a round trip through memory on
+    // every sample.
+    template <typename MeanAt, typename PerSample>
+    void stepBlock (int numSamples, float depthDb, SidechainTap* tap, MeanAt&& meanAt, PerSample&& perSample) noexcept
     {
-        gain = duckAmount * (-depthDb) * (1.0f - gainSmoothing) + gainSmoothing * gain;
-        return gain;
+        SidechainHighPass localHighPass = highPass;
+        KickHitTracker::State localTracker = hitTracker.state();
+        float localDuck = duckEnvelope, localFeed = feedEnvelope, localGain = gain;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float duck = stepWith (localHighPass, localTracker, localDuck, localFeed, meanAt (i), tap);
+            perSample (i, duck, smoothGainWith (localGain, duck, depthDb));
+        }
+
+        highPass = localHighPass;
+        hitTracker.state() = localTracker;
+        duckEnvelope = localDuck;
+        feedEnvelope = localFeed;
+        gain = localGain;
     }
 
     // After the block's samples.
@@ -94,11 +83,59 @@ public:
 private:
     static constexpr float kSidechainGain = 10.0f; // +20 dB: a −20 dBFS kick already ducks fully
 
+    // The body of step(), on the members or on a block's local copies of them.
+    float stepWith (SidechainHighPass& filter, KickHitTracker::State& tracker, float& duckEnv, float& feedEnv,
+                    float sidechainMean, SidechainTap* tap) noexcept
+    {
+        const float conditioned = kSidechainGain * sidechainMean;
+        const bool highPassOn = filter.isOn();
+
+        // Without the high-pass the level is the float's own magnitude: the
+        // detour through double would only lengthen the path to the tracker.
+        const float hitLevel = highPassOn ? finiteMagnitude (filter.processSample (conditioned)) : finiteMagnitude (conditioned);
+        hitTracker.step (tracker, hitLevel);
+
+        // The high-pass only decides whether a hit is present; the envelope
+        // always follows the full-band sidechain so the duck keeps the kick's shape.
+        float detector = highPassOn ? (tracker.hitActive ? conditioned : 0.0f) : conditioned;
+
+        const auto median = hitTracker.medianLength();
+        if (lengthCutActive && median > 0
+            && static_cast<double> (tracker.samplesSinceOnset) >= static_cast<double> (median) * lengthFraction)
+            detector = 0.0f;
+
+        const float level = finiteMagnitude (detector);
+        const float c = level > duckEnv ? attackCoeff : releaseCoeff;
+        duckEnv = (1.0f - c) * level + c * duckEnv;
+
+        const float feedLevel = finiteMagnitude (conditioned);
+        const float f = feedLevel > feedEnv ? feedRise : feedFall;
+        feedEnv = (1.0f - f) * feedLevel + f * feedEnv;
+
+        if (tap != nullptr)
+        {
+            // The analysers keep long-lived state of their own; spare them a
+            // sample that could only poison it.
+            const float toAnalysers = std::isfinite (conditioned) ? conditioned : 0.0f;
+            tap->calibratorSample (toAnalysers, clamp01 (feedEnv));
+            tap->kickSample (toAnalysers);
+        }
+
+        return clamp01 (duckEnv);
+    }
+
+    float smoothGainWith (float& smoothed, float duckAmount, float depthDb) const noexcept
+    {
+        smoothed = duckAmount * (-depthDb) * (1.0f - gainSmoothing) + gainSmoothing * smoothed;
+        return smoothed;
+    }
+
     static float clamp01 (float x) noexcept { return std::min (std::max (x, 0.0f), 1.0f); }
 
     // A NaN or infinity that once entered an envelope would stay there for
     // good; it carries no level information, so it counts as silence.
     static float finiteMagnitude (float x) noexcept { return std::isfinite (x) ? std::abs (x) : 0.0f; }
+    static float finiteMagnitude (double x) noexcept { return std::isfinite (x) ? static_cast<float> (std::abs (x)) : 0.0f; }
 
     double sampleRate = 44100.0;
 

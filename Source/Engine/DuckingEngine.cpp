@@ -32,8 +32,9 @@ void DuckingEngine::prepare (double sampleRate, int maximumBlockSize, bool bypas
     for (size_t c = 0; c < wet.size(); ++c)
         wet[c] = wetStorage.data() + c * static_cast<size_t> (wetCapacity);
 
-    factorStorage.assign (2 * static_cast<size_t> (wetCapacity), 0.0f);
-    fullFactors = factorStorage.data();
+    factorStorage.assign (3 * static_cast<size_t> (wetCapacity), 0.0f);
+    gainsDb = factorStorage.data();
+    fullFactors = gainsDb + wetCapacity;
     quarterFactors = fullFactors + wetCapacity;
 }
 
@@ -59,6 +60,7 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
                          numSidechain >= 1 && ! monitor.isCopy() && ! settings.bypass && settings.hostPlaying });
 
     detectBlock (io, n, numSidechain, usable, settings.depthDb, tap, result);
+    computeGainFactors (n);
 
     switch (numMain)
     {
@@ -85,32 +87,56 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
 {
     float largestDuck = 0.0f;
     float sidechainPeak = 0.0f;
-    float previousGainDb = std::numeric_limits<float>::quiet_NaN();
-    float previousFull = 1.0f, previousQuarter = 1.0f;
 
-    // Detector: S and the smoothed carve gain for every sample.
-    for (int i = 0; i < numSamples; ++i)
+    if (usable)
     {
-        float duck = 1.0f;
+        const float* const* sidechain = io.sidechain;
 
-        if (usable)
+        auto sidechainMean = [&] (int i) noexcept
         {
             float sum = 0.0f;
             for (int c = 0; c < numSidechain; ++c)
             {
-                const float v = io.sidechain[c][i];
+                const float v = sidechain[c][i];
                 sum += v;
                 sidechainPeak = std::max (sidechainPeak, std::abs (v)); // a NaN sample never wins
             }
+            // Halving by a multiplication gives the very same float and keeps
+            // a division off the path to the detector.
+            return numSidechain == 2 ? sum * 0.5f : sum / static_cast<float> (numSidechain);
+        };
 
-            duck = detector.step (sum / static_cast<float> (numSidechain), tap);
-        }
+        detector.stepBlock (numSamples, depthDb, tap, sidechainMean, [&] (int i, float duck, float gainDb) noexcept
+        {
+            largestDuck = std::max (largestDuck, duck);
+            gainsDb[i] = gainDb;
+        });
+    }
+    else
+    {
+        // No detector: the gain glides towards the full depth (S = 1).
+        largestDuck = 1.0f;
+        for (int i = 0; i < numSamples; ++i)
+            gainsDb[i] = detector.smoothGain (1.0f, depthDb);
+    }
 
-        largestDuck = std::max (largestDuck, duck);
-        const float gainDb = detector.smoothGain (duck, depthDb);
+    if (numSamples > 0)
+        result.duckAmount = largestDuck;
+    else
+        result.duckAmount = usable ? std::min (std::max (detector.envelope(), 0.0f), 1.0f) : 1.0f;
 
-        // Gain factors: nothing depends on them until the filter pass, so the
-        // power function overlaps the detector instead of stalling the filters.
+    result.sidechainPeak = usable ? sidechainPeak : 0.0f;
+}
+
+void DuckingEngine::computeGainFactors (int numSamples) noexcept
+{
+    float previousGainDb = std::numeric_limits<float>::quiet_NaN();
+    float previousFull = 1.0f, previousQuarter = 1.0f;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float gainDb = gainsDb[i];
+
         if (previousGainDb == gainDb)
         {
             fullFactors[i] = previousFull;
@@ -123,13 +149,6 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
             previousQuarter = quarterFactors[i] = peakGainFactor (0.25f * gainDb);
         }
     }
-
-    if (numSamples > 0)
-        result.duckAmount = largestDuck;
-    else
-        result.duckAmount = usable ? std::min (std::max (detector.envelope(), 0.0f), 1.0f) : 1.0f;
-
-    result.sidechainPeak = usable ? sidechainPeak : 0.0f;
 }
 
 #if THUDLANTERN_HAS_SSE
@@ -140,44 +159,75 @@ void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope,
     StereoCarve kernel;
     kernel.load (left, right);
     kernel.setSlope (slope);
-    kernel.setCoefficients (coefficients.lanes());
 
-    for (int i = 0; i < numSamples; ++i)
+    const float* inLeft = io.mainIn[0];
+    const float* inRight = io.mainIn[1];
+    float* wetLeft = wet[0];
+    float* wetRight = wet[1];
+
+    // The coefficients of a run of samples are designed before the run is
+    // filtered: their square roots and divisions then no longer wait in
+    // front of every sample's filter step.
+    CarveCoefficientCache::Run run;
+
+    for (int start = 0; start < numSamples; start += CarveCoefficientCache::Run::kMaxSamples)
     {
-        if (coefficients.updateFactors (fullFactors[i], quarterFactors[i]))
-            kernel.setCoefficients (coefficients.lanes());
+        const int length = std::min (CarveCoefficientCache::Run::kMaxSamples, numSamples - start);
+        const bool anyUnity = coefficients.designRun (fullFactors + start, quarterFactors + start, length, run);
 
-        const float xLeft = io.mainIn[0][i];
-        const float xRight = io.mainIn[1][i];
-        float wetLeft, wetRight;
+        // While the gain moves, no sample is at unity and the loop is nothing
+        // but the filters. A call or a rare branch in it would cost registers,
+        // and the filter state would be parked in memory between samples.
+        if (! anyUnity)
+        {
+            const int last = start + length - 1;
+            for (int i = start; i < last; ++i)
+            {
+                kernel.setCoefficients (run.samples[i - start]);
+                kernel.processNotLast (inLeft[i], inRight[i], wetLeft[i], wetRight[i]);
+            }
 
-        if (! coefficients.isUnity())
-        {
-            kernel.process (xLeft, xRight, wetLeft, wetRight);
-        }
-        else if (kernel.bothAtRest())
-        {
-            wetLeft = xLeft;
-            wetRight = xRight;
-            kernel.passThrough (xLeft, xRight);
+            kernel.setCoefficients (run.samples[last - start]);
+            kernel.process (inLeft[last], inRight[last], wetLeft[last], wetRight[last]);
         }
         else
         {
-            // A unity bell still ringing out: rare enough to run per channel.
-            kernel.store (left, right);
-            wetLeft = left.process (xLeft, coefficients.full(), coefficients.quarter(), slope, true);
-            wetRight = right.process (xRight, coefficients.full(), coefficients.quarter(), slope, true);
-            kernel.load (left, right);
+            for (int i = start; i < start + length; ++i)
+                carveAroundUnity (kernel, run.samples[i - start], inLeft[i], inRight[i], wetLeft[i], wetRight[i], slope);
         }
 
-        wet[0][i] = wetLeft;
-        wet[1][i] = wetRight;
-
         if (tap != nullptr)
-            tap->bassSample ((xLeft + xRight) / 2.0f);
+            for (int i = start; i < start + length; ++i)
+                tap->bassSample ((inLeft[i] + inRight[i]) / 2.0f);
     }
 
     kernel.store (left, right);
+}
+
+void DuckingEngine::carveAroundUnity (StereoCarve& kernel, const CarveCoefficientCache::Run::Sample& designed,
+                                      float xLeft, float xRight, float& wetLeft, float& wetRight, float slope) noexcept
+{
+    if (! designed.unity)
+    {
+        kernel.setCoefficients (designed);
+        kernel.process (xLeft, xRight, wetLeft, wetRight);
+    }
+    else if (kernel.bothAtRest())
+    {
+        wetLeft = xLeft;
+        wetRight = xRight;
+        kernel.passThrough (xLeft, xRight);
+    }
+    else
+    {
+        // A unity bell still ringing out: rare enough to run per channel.
+        const auto full = CarveCoefficientCache::lane (designed, CarveCoefficientCache::kFullLane);
+        const auto quarter = CarveCoefficientCache::lane (designed, CarveCoefficientCache::kQuarterLane);
+        kernel.store (carve[0], carve[1]);
+        wetLeft = carve[0].process (xLeft, full, quarter, slope, true);
+        wetRight = carve[1].process (xRight, full, quarter, slope, true);
+        kernel.load (carve[0], carve[1]);
+    }
 }
 #endif
 

@@ -7,6 +7,7 @@
 #include "Engine/OutputStage.h"
 #include "Engine/SidechainMonitor.h"
 #include "Engine/SidechainTap.h"
+#include "Engine/StereoCarve.h"
 
 #include <array>
 #include <vector>
@@ -46,13 +47,23 @@ public:
     const CarveCoefficientCache& carveCoefficients() const noexcept { return coefficients; }
 
 private:
-    // S, duck amount, sidechain peak and the per-sample gain factors.
+    // S, duck amount, sidechain peak and the per-sample carve gain in dB.
     void detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb,
                       SidechainTap* tap, BlockResult& result) noexcept;
+
+    // Full and quarter gain factors of every sample. A loop of its own: with
+    // the power function's calls in the detector loop, every envelope would
+    // have to be saved and reloaded around each call.
+    void computeGainFactors (int numSamples) noexcept;
 
 #if THUDLANTERN_HAS_SSE
     // The carve into the wet buffer, both channels in vector lanes.
     void carveStereo (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept;
+
+    // One sample of a run that has unity-gain samples: those pass the dry
+    // sample or ring out the bells per channel.
+    void carveAroundUnity (StereoCarve& kernel, const CarveCoefficientCache::Run::Sample& designed,
+                           float xLeft, float xRight, float& wetLeft, float& wetRight, float slope) noexcept;
 #endif
 
     // The carve into the wet buffer, channel by channel.
@@ -63,10 +74,11 @@ private:
     int wetCapacity = 0;
     std::vector<float> wetStorage;           // kMaxChannels × wetCapacity, sized by prepare
     std::array<float*, kMaxChannels> wet {};
-    // Full and quarter gain factors of every sample of the block, computed
-    // with the detector so the slow power function stays off the filters'
-    // critical path.
-    std::vector<float> factorStorage;        // 2 × wetCapacity, sized by prepare
+    // Carve gain and its full and quarter gain factors for every sample of
+    // the block, computed ahead of the filters so the slow power function
+    // stays off their critical path.
+    std::vector<float> factorStorage;        // 3 × wetCapacity, sized by prepare
+    float* gainsDb = nullptr;
     float* fullFactors = nullptr;
     float* quarterFactors = nullptr;
 

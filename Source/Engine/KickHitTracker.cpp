@@ -47,28 +47,24 @@ void KickHitTracker::prepare (double newSampleRate) noexcept
 
 void KickHitTracker::reset() noexcept
 {
-    fast = slow = 0.0f;
-    onsetArmed = hitActive = false;
-    samplesSinceOnset = 0;
-    currentHitPeak = 0.0f;
+    current = {};
     storedHits = 0;
     writeIndex = 0;
     medianHitLength = 0;
-    onsets = 0;
 }
 
-void KickHitTracker::recordHit (int64_t lengthSamples, bool retrigger) noexcept
+void KickHitTracker::recordHit (int64_t lengthSamples, float hitPeak, bool retrigger) noexcept
 {
     // Ghost notes and flams would drag the typical length down; only hits of
     // comparable strength and, for retriggers, of plausible length count.
-    if (storedHits > 0 && 0.5f * medianOf (hitPeaks.data(), storedHits) > currentHitPeak)
+    if (storedHits > 0 && 0.5f * medianOf (hitPeaks.data(), storedHits) > hitPeak)
         return;
 
     if (retrigger && medianHitLength > 0 && lengthSamples < medianHitLength / 2)
         return;
 
     hitLengths[static_cast<size_t> (writeIndex)] = lengthSamples;
-    hitPeaks[static_cast<size_t> (writeIndex)] = currentHitPeak;
+    hitPeaks[static_cast<size_t> (writeIndex)] = hitPeak;
     writeIndex = (writeIndex + 1) % kRingSize;
     storedHits = std::min (storedHits + 1, kRingSize);
     medianHitLength = medianOf (hitLengths.data(), storedHits);

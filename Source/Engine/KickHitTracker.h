@@ -20,58 +20,76 @@ public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
 
+    // What step() changes on every sample. A block loop may keep a copy in
+    // locals, where it stays in registers, and step that instead.
+    struct State
+    {
+        float fast = 0.0f, slow = 0.0f;
+        bool onsetArmed = false;
+        bool hitActive = false;
+        int64_t samplesSinceOnset = 0;
+        float currentHitPeak = 0.0f;
+        int64_t onsets = 0;
+    };
+
     // One sample of the (non-negative, finite) detector level. Inline: it
     // runs for every sidechain sample.
-    void step (float level) noexcept
+    void step (float level) noexcept { step (current, level); }
+
+    // step() on a copy of the state (see State).
+    void step (State& s, float level) noexcept
     {
         // Both candidates first, then the choice: the same arithmetic, but the
         // comparison no longer sits on the envelope's critical path.
-        const float fastRising = (fast - level) * fastAttack + level;
-        const float fastFalling = (fast - level) * fastRelease + level;
-        const float slowRising = (slow - level) * slowAttack + level;
-        const float slowFalling = (slow - level) * slowRelease + level;
-        fast = level > fast ? fastRising : fastFalling;
-        slow = level > slow ? slowRising : slowFalling;
-        ++samplesSinceOnset;
+        const float fastRising = (s.fast - level) * fastAttack + level;
+        const float fastFalling = (s.fast - level) * fastRelease + level;
+        const float slowRising = (s.slow - level) * slowAttack + level;
+        const float slowFalling = (s.slow - level) * slowRelease + level;
+        s.fast = level > s.fast ? fastRising : fastFalling;
+        s.slow = level > s.slow ? slowRising : slowFalling;
+        ++s.samplesSinceOnset;
 
-        const bool onset = fast > kOnsetLevel && fast > kOnsetRatio * slow
-                           && (! onsetArmed || samplesSinceOnset > holdoffSamples);
+        const bool onset = s.fast > kOnsetLevel && s.fast > kOnsetRatio * s.slow
+                           && (! s.onsetArmed || s.samplesSinceOnset > holdoffSamples);
 
         if (onset)
         {
-            if (hitActive)
-                recordHit (samplesSinceOnset, true);
+            if (s.hitActive)
+                recordHit (s.samplesSinceOnset, s.currentHitPeak, true);
 
-            onsetArmed = hitActive = true;
-            samplesSinceOnset = 0;
-            ++onsets;
-            currentHitPeak = fast;
+            s.onsetArmed = s.hitActive = true;
+            s.samplesSinceOnset = 0;
+            ++s.onsets;
+            s.currentHitPeak = s.fast;
         }
-        else if (hitActive)
+        else if (s.hitActive)
         {
-            currentHitPeak = std::max (currentHitPeak, fast);
+            s.currentHitPeak = std::max (s.currentHitPeak, s.fast);
 
-            if (fast < std::max (kHitEndFraction * currentHitPeak, kRearmLevel) && samplesSinceOnset > holdoffSamples)
+            if (s.fast < std::max (kHitEndFraction * s.currentHitPeak, kRearmLevel) && s.samplesSinceOnset > holdoffSamples)
             {
-                recordHit (samplesSinceOnset, false);
-                hitActive = false;
+                recordHit (s.samplesSinceOnset, s.currentHitPeak, false);
+                s.hitActive = false;
             }
         }
 
-        if (onsetArmed && ! hitActive && fast < kRearmLevel)
-            onsetArmed = false;
+        if (s.onsetArmed && ! s.hitActive && s.fast < kRearmLevel)
+            s.onsetArmed = false;
     }
 
-    bool inHit() const noexcept { return hitActive; }
-    bool armed() const noexcept { return onsetArmed; }
-    int64_t counter() const noexcept { return samplesSinceOnset; }
+    const State& state() const noexcept { return current; }
+    State& state() noexcept { return current; }
+
+    bool inHit() const noexcept { return current.hitActive; }
+    bool armed() const noexcept { return current.onsetArmed; }
+    int64_t counter() const noexcept { return current.samplesSinceOnset; }
     int64_t holdoff() const noexcept { return holdoffSamples; }
     int64_t medianLength() const noexcept { return medianHitLength; }
     int count() const noexcept { return storedHits; }
-    float hitPeak() const noexcept { return currentHitPeak; }
-    float fastEnvelope() const noexcept { return fast; }
+    float hitPeak() const noexcept { return current.currentHitPeak; }
+    float fastEnvelope() const noexcept { return current.fast; }
     // Onsets since the last reset, for reports.
-    int64_t onsetCount() const noexcept { return onsets; }
+    int64_t onsetCount() const noexcept { return current.onsets; }
 
 private:
     static constexpr float kOnsetLevel = 0.03f;
@@ -79,21 +97,17 @@ private:
     static constexpr float kRearmLevel = 0.015f;   // the level must fall this low before a new hit can start early
     static constexpr float kHitEndFraction = 0.1f; // a hit ends 20 dB below its peak
 
-    void recordHit (int64_t lengthSamples, bool retrigger) noexcept;
+    // Takes the peak as a value, so a State in locals never has its address taken.
+    void recordHit (int64_t lengthSamples, float hitPeak, bool retrigger) noexcept;
 
     double sampleRate = 44100.0;
     float fastAttack = 0.0f, fastRelease = 0.0f, slowAttack = 0.0f, slowRelease = 0.0f;
-    float fast = 0.0f, slow = 0.0f;
-    bool onsetArmed = false;
-    bool hitActive = false;
-    int64_t samplesSinceOnset = 0;
+    State current;
     int64_t holdoffSamples = 0;
-    float currentHitPeak = 0.0f;
     std::array<int64_t, kRingSize> hitLengths {};
     std::array<float, kRingSize> hitPeaks {};
     int storedHits = 0;
     int writeIndex = 0;
     int64_t medianHitLength = 0;
-    int64_t onsets = 0;
 };
 } // namespace Thudlantern

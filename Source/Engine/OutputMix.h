@@ -41,9 +41,16 @@ public:
     }
 
     // Delta listens to what the carve removes; bypass fades either to dry.
-    static float mix (float dry, float wet, Gains g) noexcept
+    static float mix (float dry, float wet, Gains g) noexcept { return mix<float> (dry, wet, g.delta, g.bypass); }
+
+    // The same formula for one sample or a vector of them (see Simd.h). Kept
+    // whole even while both gains rest at 0 or 1: the formula then still
+    // turns a −0 into +0 and a non-finite dry sample into NaN, so a shortcut
+    // to a plain copy would change the output.
+    template <typename T>
+    static T mix (T dry, T wet, T delta, T bypass) noexcept
     {
-        return ((dry - wet) * g.delta + (1.0f - g.delta) * wet) * (1.0f - g.bypass) + dry * g.bypass;
+        return ((dry - wet) * delta + (T (1.0f) - delta) * wet) * (T (1.0f) - bypass) + dry * bypass;
     }
 
     bool isRamping() const noexcept { return bypassRamp.isSmoothing() || deltaRamp.isSmoothing(); }

@@ -7,6 +7,8 @@
 
 namespace Thudlantern
 {
+struct OutputBuffers; // one block's channel pointers, see OutputStage.cpp
+
 // Everything after the carve: the delta and bypass crossfades into the host's
 // output, the pass-through of samples beyond the prepared block size, and the
 // headroom and band meters that watch the result. Audio thread.
@@ -47,7 +49,12 @@ public:
 
 private:
     template <bool Ramping>
-    void mixSamples (const BlockIo& io, const float* const* wet, int numSamples, int numMain, int numSidechain) noexcept;
+    void mixCarved (const OutputBuffers& buffers, int numSamples, double& bandPeak) noexcept;
+
+    // Mixes and meters [i, end) in steps of V::kLanes samples while whole
+    // steps fit; returns where it stopped.
+    template <bool Ramping, typename V>
+    int mixRun (const OutputBuffers& buffers, int i, int end, HeadroomMeter::Peaks& run, double& bandPeak) noexcept;
 
     OutputMix mix;
     HeadroomMeter headroom;

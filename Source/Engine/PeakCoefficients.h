@@ -49,22 +49,12 @@ public:
     void makeLanes (const float (&gainFactors)[4], PeakCoefficientLanes& out) const noexcept
     {
 #if THUDLANTERN_HAS_SSE
-        const __m128 one = _mm_set1_ps (1.0f);
-        const __m128 alphaV = _mm_set1_ps (alpha);
-        const __m128 cV = _mm_set1_ps (minusTwoCos);
-        const __m128 a = _mm_sqrt_ps (_mm_max_ps (_mm_loadu_ps (gainFactors), _mm_set1_ps (kMinimumGainFactor)));
-        const __m128 alphaTimesA = _mm_mul_ps (alphaV, a);
-        const __m128 alphaOverA = _mm_div_ps (alphaV, a);
-        const __m128 a0 = _mm_add_ps (one, alphaOverA);
-        const __m128 magnitude = _mm_and_ps (a0, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-        const __m128 usable = _mm_cmpge_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min()));
-        const __m128 a0Inverse = _mm_and_ps (_mm_div_ps (one, a0), usable);
-
-        _mm_store_ps (out.b0, _mm_and_ps (_mm_mul_ps (_mm_add_ps (one, alphaTimesA), a0Inverse), usable));
-        _mm_store_ps (out.b1, _mm_and_ps (_mm_mul_ps (cV, a0Inverse), usable));
-        _mm_store_ps (out.b2, _mm_and_ps (_mm_mul_ps (_mm_sub_ps (one, alphaTimesA), a0Inverse), usable));
-        _mm_store_ps (out.a1, _mm_and_ps (_mm_mul_ps (cV, a0Inverse), usable));
-        _mm_store_ps (out.a2, _mm_and_ps (_mm_mul_ps (_mm_sub_ps (one, alphaOverA), a0Inverse), usable));
+        const auto sets = makeFour (_mm_loadu_ps (gainFactors));
+        _mm_store_ps (out.b0, sets.b0);
+        _mm_store_ps (out.b1, sets.b1);
+        _mm_store_ps (out.b2, sets.b2);
+        _mm_store_ps (out.a1, sets.b1);
+        _mm_store_ps (out.a2, sets.a2);
 #else
         for (size_t i = 0; i < 4; ++i)
         {
@@ -73,6 +63,33 @@ public:
         }
 #endif
     }
+
+#if THUDLANTERN_HAS_SSE
+    // Four coefficient sets in registers, one per lane. There is no a1: a peak
+    // filter's a1 is the very product that b1 is, so it always equals b1.
+    struct FourSets
+    {
+        __m128 b0, b1, b2, a2;
+    };
+
+    FourSets makeFour (__m128 gainFactors) const noexcept
+    {
+        const __m128 one = _mm_set1_ps (1.0f);
+        const __m128 alphaV = _mm_set1_ps (alpha);
+        const __m128 a = _mm_sqrt_ps (_mm_max_ps (gainFactors, _mm_set1_ps (kMinimumGainFactor)));
+        const __m128 alphaTimesA = _mm_mul_ps (alphaV, a);
+        const __m128 alphaOverA = _mm_div_ps (alphaV, a);
+        const __m128 a0 = _mm_add_ps (one, alphaOverA);
+        const __m128 magnitude = _mm_and_ps (a0, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
+        const __m128 usable = _mm_cmpge_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min()));
+        const __m128 a0Inverse = _mm_and_ps (_mm_div_ps (one, a0), usable);
+
+        return { _mm_and_ps (_mm_mul_ps (_mm_add_ps (one, alphaTimesA), a0Inverse), usable),
+                 _mm_and_ps (_mm_mul_ps (_mm_set1_ps (minusTwoCos), a0Inverse), usable),
+                 _mm_and_ps (_mm_mul_ps (_mm_sub_ps (one, alphaTimesA), a0Inverse), usable),
+                 _mm_and_ps (_mm_mul_ps (_mm_sub_ps (one, alphaOverA), a0Inverse), usable) };
+    }
+#endif
 
     static constexpr float kMinimumGainFactor = 1.0e-15f;
 

@@ -1,5 +1,7 @@
 #include "Engine/SidechainCopyDetector.h"
 
+#include "Engine/Simd.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,44 +12,72 @@ namespace
 constexpr int kBlocksToFlip = 3;
 constexpr double kHoldSeconds = 0.1;
 
-// Accumulates the correlation sums of sample pairs (m, s). Two interleaved
-// partial sums per quantity halve the add chains' latency; identical signals
-// still give identical sums, so an exact copy still correlates at exactly 1.
-struct Sums
+// Correlation sums of sample pairs (m, s), kept separately for the samples at
+// even and at odd positions: two add chains of half the length each, and
+// identical signals still give identical sums, so an exact copy still
+// correlates at exactly 1.
+struct PairedSums
 {
-    double ss = 0.0, ms = 0.0, mm = 0.0;
+    double ss[2] {}, ms[2] {}, mm[2] {};
     float peakMain = 0.0f, peakSide = 0.0f;
 
-    template <typename MainAt, typename SideAt>
-    void accumulate (int numSamples, MainAt mainAt, SideAt sideAt) noexcept
+    // `position` counts from the start of the block, so a block fed in
+    // pieces must cut them at even positions.
+    void add (int position, float m, float s) noexcept
     {
-        double ss0 = 0.0, ms0 = 0.0, mm0 = 0.0, ss1 = 0.0, ms1 = 0.0, mm1 = 0.0;
-        float pm0 = 0.0f, ps0 = 0.0f, pm1 = 0.0f, ps1 = 0.0f;
+        const auto lane = static_cast<size_t> (position & 1);
+        ss[lane] += static_cast<double> (s) * s;
+        ms[lane] += static_cast<double> (m) * s;
+        mm[lane] += static_cast<double> (m) * m;
+        peakMain = std::max (peakMain, std::abs (m)); // a NaN sample never wins
+        peakSide = std::max (peakSide, std::abs (s));
+    }
 
-        auto add = [] (float m, float s, double& sSq, double& cross, double& mSq, float& pm, float& ps) noexcept
+    void accumulate (const float* m, const float* s, int numSamples) noexcept
+    {
+        int i = 0;
+#if THUDLANTERN_HAS_SSE
+        i = accumulateFours (m, s, numSamples);
+#endif
+        for (; i < numSamples; ++i)
+            add (i, m[i], s[i]);
+    }
+
+#if THUDLANTERN_HAS_SSE
+    // Whole groups of four samples; returns how many samples it took. The
+    // two double lanes are the even and the odd sums, added to in the same
+    // order as add() does, so the result is the scalar one.
+    int accumulateFours (const float* m, const float* s, int numSamples) noexcept
+    {
+        __m128d ssLanes = _mm_loadu_pd (ss), msLanes = _mm_loadu_pd (ms), mmLanes = _mm_loadu_pd (mm);
+        __m128 mainPeaks = _mm_set1_ps (peakMain), sidePeaks = _mm_set1_ps (peakSide);
+
+        auto addPair = [&] (__m128d mPair, __m128d sPair) noexcept
         {
-            sSq += static_cast<double> (s) * s;
-            cross += static_cast<double> (m) * s;
-            mSq += static_cast<double> (m) * m;
-            pm = std::max (pm, std::abs (m));
-            ps = std::max (ps, std::abs (s));
+            ssLanes = _mm_add_pd (ssLanes, _mm_mul_pd (sPair, sPair));
+            msLanes = _mm_add_pd (msLanes, _mm_mul_pd (mPair, sPair));
+            mmLanes = _mm_add_pd (mmLanes, _mm_mul_pd (mPair, mPair));
         };
 
         int i = 0;
-        for (; i + 2 <= numSamples; i += 2)
+        for (; i + 4 <= numSamples; i += 4)
         {
-            add (mainAt (i), sideAt (i), ss0, ms0, mm0, pm0, ps0);
-            add (mainAt (i + 1), sideAt (i + 1), ss1, ms1, mm1, pm1, ps1);
+            const __m128 m4 = _mm_loadu_ps (m + i);
+            const __m128 s4 = _mm_loadu_ps (s + i);
+            mainPeaks = _mm_max_ps (absLanes (m4), mainPeaks);
+            sidePeaks = _mm_max_ps (absLanes (s4), sidePeaks);
+            addPair (_mm_cvtps_pd (m4), _mm_cvtps_pd (s4));
+            addPair (_mm_cvtps_pd (_mm_movehl_ps (m4, m4)), _mm_cvtps_pd (_mm_movehl_ps (s4, s4)));
         }
-        if (i < numSamples)
-            add (mainAt (i), sideAt (i), ss0, ms0, mm0, pm0, ps0);
 
-        ss += ss0 + ss1;
-        ms += ms0 + ms1;
-        mm += mm0 + mm1;
-        peakMain = std::max ({ peakMain, pm0, pm1 });
-        peakSide = std::max ({ peakSide, ps0, ps1 });
+        _mm_storeu_pd (ss, ssLanes);
+        _mm_storeu_pd (ms, msLanes);
+        _mm_storeu_pd (mm, mmLanes);
+        peakMain = largestLane (mainPeaks);
+        peakSide = largestLane (sidePeaks);
+        return i;
     }
+#endif
 };
 
 float channelMean (const float* const* channels, int numChannels, int i) noexcept
@@ -66,33 +96,57 @@ SidechainCopyDetector::Correlation SidechainCopyDetector::correlate (const float
     if (mainChannels < 1 || sidechainChannels < 1 || numSamples < 1 || main == nullptr || sidechain == nullptr)
         return {};
 
-    Sums sums;
+    double ss = 0.0, ms = 0.0, mm = 0.0;
+    float peakMain = 0.0f, peakSide = 0.0f;
+
+    auto addUp = [&] (const PairedSums& sums) noexcept
+    {
+        ss += sums.ss[0] + sums.ss[1];
+        ms += sums.ms[0] + sums.ms[1];
+        mm += sums.mm[0] + sums.mm[1];
+        peakMain = std::max (peakMain, sums.peakMain);
+        peakSide = std::max (peakSide, sums.peakSide);
+    };
 
     if (mainChannels == sidechainChannels)
     {
         for (int c = 0; c < mainChannels; ++c)
         {
-            const float* m = main[c];
-            const float* s = sidechain[c];
-            sums.accumulate (numSamples, [m] (int i) { return m[i]; }, [s] (int i) { return s[i]; });
+            PairedSums sums;
+            sums.accumulate (main[c], sidechain[c], numSamples);
+            addUp (sums);
         }
     }
     else
     {
-        sums.accumulate (numSamples,
-                         [=] (int i) { return channelMean (main, mainChannels, i); },
-                         [=] (int i) { return channelMean (sidechain, sidechainChannels, i); });
+        // The channel means go through a small buffer in pieces of even
+        // length, so every sample keeps its place among the even or odd sums.
+        constexpr int kPiece = 64;
+        float mainMeans[kPiece], sideMeans[kPiece];
+        PairedSums sums;
+
+        for (int start = 0; start < numSamples; start += kPiece)
+        {
+            const int length = std::min (kPiece, numSamples - start);
+            for (int i = 0; i < length; ++i)
+            {
+                mainMeans[i] = channelMean (main, mainChannels, start + i);
+                sideMeans[i] = channelMean (sidechain, sidechainChannels, start + i);
+            }
+            sums.accumulate (mainMeans, sideMeans, length);
+        }
+        addUp (sums);
     }
 
-    if (sums.peakMain < kSignalFloor && sums.peakSide < kSignalFloor)
+    if (peakMain < kSignalFloor && peakSide < kSignalFloor)
         return {};
 
     Correlation result;
 
-    if (sums.peakMain < kSignalFloor || sums.peakSide < kSignalFloor || sums.ss <= 0.0 || sums.mm <= 0.0)
+    if (peakMain < kSignalFloor || peakSide < kSignalFloor || ss <= 0.0 || mm <= 0.0)
         result.value = 0.0;
     else
-        result.value = sums.ms / std::sqrt (sums.ss * sums.mm);
+        result.value = ms / std::sqrt (ss * mm);
 
     result.verdict = result.value >= kCopyCorrelation ? Verdict::copy : Verdict::distinct;
     return result;

@@ -9,10 +9,16 @@
 namespace Thudlantern
 {
 // Both channels of the stereo carve in vector lanes. Left and right share
-// every coefficient, and the full bell and the first cascade stage share
-// their input, so one 4-wide step runs those four filters and three 2-wide
-// steps run the rest of the cascade. Lane arithmetic is the scalar
-// arithmetic, operation for operation, so results equal CarveChannel's.
+// every coefficient, and the first cascade stage and the full bell share
+// their input, so one 4-wide step runs those four filters (lanes: cascade
+// left, right, full left, right, the cache's lane layout) and three more
+// steps run the rest of the cascade in lanes 0 and 1. Those three reuse the
+// head's coefficient registers as they are: their lanes 0 and 1 hold the
+// quarter-gain set, and lanes 2 and 3 merely run a stable spare filter that
+// nothing reads. Sixteen vector registers then hold the whole kernel, so no
+// filter state has to wait on a round trip through memory. Lane arithmetic
+// is the scalar arithmetic, operation for operation, so results equal
+// CarveChannel's.
 //
 // Holds the state of two CarveChannels for the length of a block: load() at
 // the start, store() at the end. Audio thread only.
@@ -21,16 +27,15 @@ class StereoCarve
 public:
     void load (const CarveChannel& left, const CarveChannel& right) noexcept
     {
-        headS1 = _mm_setr_ps (left.full.s1, right.full.s1, left.cascade[0].s1, right.cascade[0].s1);
-        headS2 = _mm_setr_ps (left.full.s2, right.full.s2, left.cascade[0].s2, right.cascade[0].s2);
+        headS1 = _mm_setr_ps (left.cascade[0].s1, right.cascade[0].s1, left.full.s1, right.full.s1);
+        headS2 = _mm_setr_ps (left.cascade[0].s2, right.cascade[0].s2, left.full.s2, right.full.s2);
 
-        // Lanes 2 and 3 mirror 0 and 1, so they stay as finite as the real ones.
         for (size_t k = 0; k < kTailStages; ++k)
         {
             const auto& l = left.cascade[k + 1];
             const auto& r = right.cascade[k + 1];
-            tailS1[k] = _mm_setr_ps (l.s1, r.s1, l.s1, r.s1);
-            tailS2[k] = _mm_setr_ps (l.s2, r.s2, l.s2, r.s2);
+            tailS1[k] = _mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f);
+            tailS2[k] = _mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f);
         }
 
         lastFull = _mm_setr_ps (left.lastFull, right.lastFull, 0.0f, 0.0f);
@@ -42,10 +47,10 @@ public:
         alignas (16) float s1[4], s2[4];
         _mm_store_ps (s1, headS1);
         _mm_store_ps (s2, headS2);
-        left.full = { s1[0], s2[0] };
-        right.full = { s1[1], s2[1] };
-        left.cascade[0] = { s1[2], s2[2] };
-        right.cascade[0] = { s1[3], s2[3] };
+        left.cascade[0] = { s1[0], s2[0] };
+        right.cascade[0] = { s1[1], s2[1] };
+        left.full = { s1[2], s2[2] };
+        right.full = { s1[3], s2[3] };
 
         for (size_t k = 0; k < kTailStages; ++k)
         {
@@ -67,19 +72,21 @@ public:
     // After the cache changed.
     void setCoefficients (const PeakCoefficientLanes& c) noexcept
     {
-        headB0 = _mm_load_ps (c.b0);
-        headB1 = _mm_load_ps (c.b1);
-        headB2 = _mm_load_ps (c.b2);
-        headA1 = _mm_load_ps (c.a1);
-        headA2 = _mm_load_ps (c.a2);
+        b0 = _mm_load_ps (c.b0);
+        b1 = _mm_load_ps (c.b1);
+        b2 = _mm_load_ps (c.b2);
+        a1 = _mm_load_ps (c.a1);
+        a2 = _mm_load_ps (c.a2);
+    }
 
-        constexpr int quarter = _MM_SHUFFLE (CarveCoefficientCache::kQuarterLane, CarveCoefficientCache::kQuarterLane,
-                                             CarveCoefficientCache::kQuarterLane, CarveCoefficientCache::kQuarterLane);
-        tailB0 = _mm_shuffle_ps (headB0, headB0, quarter);
-        tailB1 = _mm_shuffle_ps (headB1, headB1, quarter);
-        tailB2 = _mm_shuffle_ps (headB2, headB2, quarter);
-        tailA1 = _mm_shuffle_ps (headA1, headA1, quarter);
-        tailA2 = _mm_shuffle_ps (headA2, headA2, quarter);
+    // One sample's coefficients from a designed run.
+    void setCoefficients (const CarveCoefficientCache::Run::Sample& c) noexcept
+    {
+        b0 = c.b0;
+        b1 = c.b1;
+        b2 = c.b2;
+        a1 = c.b1;
+        a2 = c.a2;
     }
 
     void setSlope (float slope) noexcept
@@ -90,29 +97,29 @@ public:
 
     void process (float xLeft, float xRight, float& wetLeft, float& wetRight) noexcept
     {
-        const __m128 x = _mm_setr_ps (xLeft, xRight, xLeft, xRight);
-        const __m128 head = biquad (x, headB0, headB1, headB2, headA1, headA2, headS1, headS2);
+        step (xLeft, xRight, wetLeft, wetRight, lastFull, lastCascade);
+    }
 
-        __m128 y = _mm_movehl_ps (head, head); // first cascade stage into lanes 0, 1 (and 2, 3)
-        for (size_t k = 0; k < kTailStages; ++k)
-            y = biquad (y, tailB0, tailB1, tailB2, tailA1, tailA2, tailS1[k], tailS2[k]);
-
-        lastFull = head;
-        lastCascade = y;
-        const __m128 wet = _mm_add_ps (_mm_mul_ps (oneMinusSlopeV, head), _mm_mul_ps (slopeV, y));
-        wetLeft = _mm_cvtss_f32 (wet);
-        wetRight = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
+    // process() without keeping the bells' last outputs, for all but the
+    // last sample of a run: two registers fewer, and the filter state no
+    // longer has to be parked in memory between samples.
+    void processNotLast (float xLeft, float xRight, float& wetLeft, float& wetRight) noexcept
+    {
+        __m128 full, cascade;
+        step (xLeft, xRight, wetLeft, wetRight, full, cascade);
     }
 
     // Every filter of both channels holds zero state (unity bells may be skipped).
     bool bothAtRest() const noexcept
     {
-        __m128 any = _mm_or_ps (headS1, headS2);
+        __m128 tails = _mm_setzero_ps();
         for (size_t k = 0; k < kTailStages; ++k)
-            any = _mm_or_ps (any, _mm_or_ps (tailS1[k], tailS2[k]));
+            tails = _mm_or_ps (tails, _mm_or_ps (tailS1[k], tailS2[k]));
 
-        // −0 counts as rest, as in the scalar comparison.
-        return _mm_movemask_ps (_mm_cmpneq_ps (any, _mm_setzero_ps())) == 0;
+        // −0 counts as rest, as in the scalar comparison; the tails' spare lanes do not count.
+        const int headMoving = _mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (headS1, headS2), _mm_setzero_ps()));
+        const int tailsMoving = _mm_movemask_ps (_mm_cmpneq_ps (tails, _mm_setzero_ps())) & 0b0011;
+        return headMoving == 0 && tailsMoving == 0;
     }
 
     void passThrough (float xLeft, float xRight) noexcept
@@ -123,8 +130,26 @@ public:
 private:
     static constexpr size_t kTailStages = CarveChannel::kCascadeStages - 1;
 
+    void step (float xLeft, float xRight, float& wetLeft, float& wetRight, __m128& full, __m128& cascade) noexcept
+    {
+        static_assert (CarveCoefficientCache::kQuarterLane == 0 && CarveCoefficientCache::kFullLane == 2);
+
+        const __m128 x = _mm_setr_ps (xLeft, xRight, xLeft, xRight);
+        const __m128 head = biquad (x, headS1, headS2);
+
+        __m128 y = head; // the first cascade stage's output is in lanes 0 and 1 already
+        for (size_t k = 0; k < kTailStages; ++k)
+            y = biquad (y, tailS1[k], tailS2[k]);
+
+        full = _mm_movehl_ps (head, head);
+        cascade = y;
+        const __m128 wet = _mm_add_ps (_mm_mul_ps (oneMinusSlopeV, full), _mm_mul_ps (slopeV, y));
+        wetLeft = _mm_cvtss_f32 (wet);
+        wetRight = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
     // Same expression order as BiquadState::process.
-    static __m128 biquad (__m128 x, __m128 b0, __m128 b1, __m128 b2, __m128 a1, __m128 a2, __m128& s1, __m128& s2) noexcept
+    __m128 biquad (__m128 x, __m128& s1, __m128& s2) const noexcept
     {
         const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
         s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2);
@@ -134,8 +159,7 @@ private:
 
     __m128 headS1 {}, headS2 {};
     __m128 tailS1[kTailStages] {}, tailS2[kTailStages] {};
-    __m128 headB0 {}, headB1 {}, headB2 {}, headA1 {}, headA2 {};
-    __m128 tailB0 {}, tailB1 {}, tailB2 {}, tailA1 {}, tailA2 {};
+    __m128 b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
     __m128 slopeV {}, oneMinusSlopeV {};
     __m128 lastFull {}, lastCascade {};
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 
 #include <vector>
@@ -137,6 +138,75 @@ TEST (SidechainCopyDetector, SilenceKeepsTheDecisionAndNoChannelsClearACopy)
     const float* main[] = { bass[0].data(), bass[1].data() };
     EXPECT_FALSE (detector.processBlock (main, 2, nullptr, 0, 512));
     EXPECT_FALSE (detector.isCopy());
+}
+// The sums keep the samples at even and at odd positions apart, in sample
+// order, and add the two halves per channel at the end; every way through
+// correlate() (four at a time, the remainder, channel means in pieces) must
+// give exactly that, or a copy would no longer correlate at exactly 1.
+double pairedSumsCorrelation (const Channels& main, const Channels& side, int length)
+{
+    double ss = 0.0, ms = 0.0, mm = 0.0;
+    auto addChannel = [&] (const std::vector<float>& m, const std::vector<float>& s)
+    {
+        double lanes[3][2] = {};
+        for (int i = 0; i < length; ++i)
+        {
+            const auto k = static_cast<size_t> (i);
+            lanes[0][i & 1] += static_cast<double> (s[k]) * s[k];
+            lanes[1][i & 1] += static_cast<double> (m[k]) * s[k];
+            lanes[2][i & 1] += static_cast<double> (m[k]) * m[k];
+        }
+        ss += lanes[0][0] + lanes[0][1];
+        ms += lanes[1][0] + lanes[1][1];
+        mm += lanes[2][0] + lanes[2][1];
+    };
+    auto mean = [length] (const Channels& channels)
+    {
+        std::vector<float> out (static_cast<size_t> (length));
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            float sum = 0.0f;
+            for (const auto& c : channels)
+                sum += c[i];
+            out[i] = sum / static_cast<float> (channels.size());
+        }
+        return out;
+    };
+
+    if (main.size() == side.size())
+        for (size_t c = 0; c < main.size(); ++c)
+            addChannel (main[c], side[c]);
+    else
+        addChannel (mean (main), mean (side));
+
+    return ms / std::sqrt (ss * mm);
+}
+
+TEST (SidechainCopyDetector, CorrelationKeepsItsSummationOrderForEveryLength)
+{
+    struct Layout { size_t mainChannels, sideChannels; };
+    for (const auto layout : { Layout { 1, 1 }, Layout { 2, 2 }, Layout { 2, 1 }, Layout { 1, 2 } })
+    {
+        for (const int length : { 1, 2, 3, 4, 5, 7, 8, 63, 64, 65, 130, 513 })
+        {
+            Channels main, side;
+            for (size_t c = 0; c < layout.mainChannels; ++c)
+                main.push_back (Testing::sine (55.0 + 20.0 * static_cast<double> (c), 0.5, kRate, length, 0.3));
+            for (size_t c = 0; c < layout.sideChannels; ++c)
+                side.push_back (Testing::sine (61.0 + 13.0 * static_cast<double> (c), 0.4, kRate, length, 1.1));
+
+            std::vector<const float*> m, s;
+            for (const auto& c : main)
+                m.push_back (c.data());
+            for (const auto& c : side)
+                s.push_back (c.data());
+
+            const auto result = SidechainCopyDetector::correlate (m.data(), static_cast<int> (m.size()), s.data(),
+                                                                  static_cast<int> (s.size()), length);
+            EXPECT_EQ (result.value, pairedSumsCorrelation (main, side, length))
+                << layout.mainChannels << " main, " << layout.sideChannels << " sidechain, " << length << " samples";
+        }
+    }
 }
 } // namespace
 } // namespace Thudlantern

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #if THUDLANTERN_HAS_SSE
 
@@ -85,6 +87,64 @@ TEST (StereoCarve, RestDetectionCoversEveryStage)
     float wl, wr;
     kernel.process (0.0f, 1.0f, wl, wr); // only the right channel rings
     EXPECT_FALSE (kernel.bothAtRest());
+}
+// The engine designs the coefficients of a run of samples at once, four
+// samples to a vector; each sample must still get exactly what updating the
+// cache sample by sample gives, whatever the run length, and the count of
+// designs must stay that of the changes.
+TEST (StereoCarve, DesignedRunEqualsSampleBySampleUpdates)
+{
+    std::vector<float> gainsDb;
+    for (int i = 0; i < 40; ++i)
+        gainsDb.push_back (-12.0f * std::sin (static_cast<float> (i) * 0.05f) - 0.5f); // moving
+    gainsDb.insert (gainsDb.end(), 9, -6.0f);                                        // resting
+    gainsDb.insert (gainsDb.end(), 7, 0.0f);                                         // unity
+    gainsDb.insert (gainsDb.end(), 3, -100.0f);                                      // silent bell
+    for (int i = 0; i < 30; ++i)
+        gainsDb.push_back (i % 3 == 0 ? -3.0f : -4.5f);                              // alternating
+
+    std::vector<float> full, quarter;
+    for (const float g : gainsDb)
+    {
+        full.push_back (peakGainFactor (g));
+        quarter.push_back (peakGainFactor (0.25f * g));
+    }
+    const int length = static_cast<int> (full.size());
+
+    for (const int runLength : { 1, 3, 4, 5, CarveCoefficientCache::Run::kMaxSamples })
+    {
+        CarveCoefficientCache perSample, perRun;
+        perSample.setup (kRate, 65.40639f, 3.0f);
+        perRun.setup (kRate, 65.40639f, 3.0f);
+        CarveCoefficientCache::Run run;
+
+        for (int start = 0; start < length; start += runLength)
+        {
+            const int n = std::min (runLength, length - start);
+            perRun.designRun (full.data() + start, quarter.data() + start, n, run);
+
+            for (int k = 0; k < n; ++k)
+            {
+                const auto i = static_cast<size_t> (start + k);
+                perSample.updateFactors (full[i], quarter[i]);
+                const auto& designed = run.samples[k];
+
+                for (const int lane : { CarveCoefficientCache::kQuarterLane, CarveCoefficientCache::kFullLane })
+                {
+                    const auto expected = perSample.lanes().lane (lane);
+                    const auto actual = CarveCoefficientCache::lane (designed, lane);
+                    EXPECT_EQ (actual.b0, expected.b0) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                    EXPECT_EQ (actual.b1, expected.b1) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                    EXPECT_EQ (actual.b2, expected.b2) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                    EXPECT_EQ (actual.a1, expected.a1) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                    EXPECT_EQ (actual.a2, expected.a2) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                }
+                EXPECT_EQ (designed.unity, perSample.isUnity()) << "run " << runLength << ", sample " << i;
+            }
+        }
+
+        EXPECT_EQ (perRun.recomputations(), perSample.recomputations()) << "run " << runLength;
+    }
 }
 } // namespace
 } // namespace Thudlantern
