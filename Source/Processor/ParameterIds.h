@@ -28,4 +28,14 @@ inline constexpr const char* all[] = { root,   oct,         tune,               
 namespace Thudlantern::StateKeys
 {
 inline constexpr const char* parameterTreeType = "PARAMS";
+
+// Detection results stored in the parameter state tree: prefix + key.
+inline constexpr const char* subPrefix = "sub_";
+inline constexpr const char* punchPrefix = "punch_";
+inline constexpr const char* hasPosition = "hasPosition";
+inline constexpr const char* rootIndex = "rootIndex";
+inline constexpr const char* octIndex = "octIndex";
+inline constexpr const char* tuneSemitones = "tuneSemitones";
+inline constexpr const char* statusText = "statusText";
+inline constexpr const char* activeDetectionMode = "activeDetectionMode";
 } // namespace Thudlantern::StateKeys

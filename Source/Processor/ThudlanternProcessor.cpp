@@ -22,9 +22,11 @@ int integerPart (const std::atomic<float>* value) { return (int) value->load (st
 float valueOf (const std::atomic<float>* value) { return value->load (std::memory_order_relaxed); }
 } // namespace
 
-ThudlanternProcessor::ThudlanternProcessor()
+ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock calibratorClock, juce::File statisticsFolder)
     : juce::AudioProcessor (makeBuses()),
-      parameters (*this, nullptr, Thudlantern::StateKeys::parameterTreeType, Thudlantern::createParameterLayout())
+      parameters (*this, nullptr, Thudlantern::StateKeys::parameterTreeType, Thudlantern::createParameterLayout()),
+      statistics (statisticsFolder),
+      rootCalibrator (std::move (calibratorClock))
 {
     auto fetch = [this] (const char* parameterId) {
         auto* value = parameters.getRawParameterValue (parameterId);
@@ -52,14 +54,21 @@ ThudlanternProcessor::ThudlanternProcessor()
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.addParameterListener (parameterId, this);
 
+    rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) {
+        handleCalibrationResult (result);
+    };
+    // An empty folder means nobody's statistics (offline tools).
+    if (statisticsFolder != juce::File())
+        rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
+
     zoneFollowUp.handler = [this] {
         if (tuneResetPending.load())
         {
             resetTuneToZero();
             tuneResetPending.store (false);
         }
-        // Remembering the changed root as the active detection position arrives with detection.
-        rootChangedPending.exchange (false);
+        if (rootChangedPending.exchange (false) && ! restoringState.load())
+            storeCurrentAsPosition();
     };
 }
 
@@ -75,6 +84,9 @@ const juce::String ThudlanternProcessor::getName() const { return "Thudlantern";
 
 void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    rootCalibrator.prepare (sampleRate);
+    bassSpectrumAnalyzer.prepare (sampleRate);
+    kickSpectrumAnalyzer.prepare (sampleRate);
     engine.prepare (sampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), valueOf (raw.bypass) > 0.5f,
                     valueOf (raw.delta) > 0.5f);
     lastReleaseSync = valueOf (raw.releaseSync) > 0.5f;
@@ -113,6 +125,7 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
 void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    rootCalibrator.stampBlockTime();
 
     auto mainIn = getBusBuffer (buffer, true, 0);
     auto mainOut = getBusBuffer (buffer, false, 0);
@@ -127,7 +140,10 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const auto settings = readBlockSettings (position.hasValue() ? &*position : nullptr);
 
     if (calibratorResetRequest.exchange (false))
+    {
         engine.resetCalibratorFeed();
+        rootCalibrator.resetOnsetDetector();
+    }
 
     Thudlantern::BlockIo io;
     io.mainIn = mainIn.getArrayOfReadPointers();
@@ -137,7 +153,7 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     io.sidechain = sidechain.getArrayOfReadPointers();
     io.numSidechainChannels = sidechain.getNumChannels();
 
-    const auto result = engine.process (io, settings, nullptr);
+    const auto result = engine.process (io, settings, &analysisTap);
 
     sidechainChannelCount.store (io.numSidechainChannels);
     sidechainIsCopy.store (engine.sidechainIsCopy());
@@ -261,6 +277,8 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     {
         if (isRoot && ! applyingPosition.load())
             resetTuneToZero();
+        if (! restoringState.load())
+            storeCurrentAsPosition();
         return;
     }
 

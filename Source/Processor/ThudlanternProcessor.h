@@ -2,6 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "Analysis/BassCoverAnalyzer.h"
+#include "Analysis/CalibrationResultForUI.h"
+#include "Analysis/DetectionStatistics.h"
+#include "Analysis/LiveSpectrumAnalyzer.h"
+#include "Analysis/RootCalibrator.h"
+#include "Analysis/RootPosition.h"
 #include "Engine/DuckingEngine.h"
 
 #include <atomic>
@@ -11,7 +17,10 @@ class ThudlanternProcessor : public juce::AudioProcessor,
                              private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    ThudlanternProcessor();
+    // The calibrator's clock is injectable so tests and offline tools can run detections on a
+    // simulated clock; the statistics folder so tests never touch the user's file.
+    explicit ThudlanternProcessor (Thudlantern::RootCalibrator::Clock calibratorClock = &juce::Time::getMillisecondCounter,
+                                   juce::File statisticsFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory));
     ~ThudlanternProcessor() override;
 
     //==============================================================================
@@ -46,6 +55,24 @@ public:
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
     //==============================================================================
+    // Sub and punch positions (message thread).
+    void setRootFromFrequency (double hz);
+    void toggleDetectionMode();
+    void handleCalibrationResult (const Thudlantern::CalibrationResultForUI& result);
+    Thudlantern::RootPosition loadPosition (int mode) const;
+    void storePosition (int mode, const Thudlantern::RootPosition& position);
+    void applyPosition (const Thudlantern::RootPosition& position);
+    void clearRoot();
+    Thudlantern::RootPosition computePunch();
+    void storeCurrentAsPosition();
+    void startRequestedDetection();
+
+    // The kick analysis, for the editor and the offline tools.
+    Thudlantern::RootCalibrator& getRootCalibrator() noexcept { return rootCalibrator; }
+    Thudlantern::LiveSpectrumAnalyzer& getKickSpectrumAnalyzer() noexcept { return kickSpectrumAnalyzer; }
+    Thudlantern::BassCoverAnalyzer& getBassSpectrumAnalyzer() noexcept { return bassSpectrumAnalyzer; }
+
+    //==============================================================================
     // Published by the audio thread every block; read lock-free by the editor.
     std::atomic<int> sidechainChannelCount { 0 };
     std::atomic<bool> sidechainIsCopy { false };
@@ -60,6 +87,14 @@ public:
     // Kick onsets seen since prepareToPlay (for reports and diagnostics).
     std::atomic<juce::int64> kickHitCount { 0 };
 
+    // Detection results for the editor; written on the message thread.
+    std::atomic<int> detectionMode { Thudlantern::DetectionModes::sub };
+    std::atomic<float> rootFrequency { 0.0f };
+    std::atomic<bool> hasRoot { false };
+    std::atomic<int> detectionConfidence { 0 };
+    std::atomic<bool> detectionFinished { false }; // cleared when the editor has shown the result
+    juce::String detectionMessage;                  // message thread only; empty means none
+
     // Written by the editor, consumed once by the audio thread.
     std::atomic<bool> calibratorResetRequest { false };
 
@@ -67,6 +102,7 @@ private:
     static BusesProperties makeBuses();
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void resetTuneToZero();
+    void setParameterWithGesture (const char* parameterId, float plainValue);
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
 
     // Runs one std::function on the message thread.
@@ -89,6 +125,26 @@ private:
     // Guards for listeners while code sets several parameters as one change.
     std::atomic<bool> applyingPosition { false };
     std::atomic<bool> restoringState { false };
+
+    // Kick analysis; constructed in this order, destroyed (threads joined) in reverse.
+    Thudlantern::DetectionStatistics statistics;
+    Thudlantern::RootCalibrator rootCalibrator;
+    Thudlantern::BassCoverAnalyzer bassSpectrumAnalyzer;
+    Thudlantern::LiveSpectrumAnalyzer kickSpectrumAnalyzer { Thudlantern::kKickSpectrumThreadName };
+
+    // Hands the engine's per-sample feeds to the analysers (audio thread).
+    struct AnalysisTap : Thudlantern::SidechainTap
+    {
+        ThudlanternProcessor& owner;
+        explicit AnalysisTap (ThudlanternProcessor& p) : owner (p) {}
+        void calibratorSample (float conditioned, float feedEnvelope01) override
+        {
+            owner.rootCalibrator.processSample (conditioned, feedEnvelope01);
+        }
+        void kickSample (float conditioned) override { owner.kickSpectrumAnalyzer.pushSample (conditioned); }
+        void bassSample (float dryMean) override { owner.bassSpectrumAnalyzer.pushSample (dryMean); }
+    };
+    AnalysisTap analysisTap { *this };
 
     ZoneFollowUp zoneFollowUp;
     // Set by a root/tune change on a non-message thread; the engine uses tune 0 until the follow-up ran.

@@ -133,4 +133,3 @@ BENCHMARK (ShippedTracker)->Unit (benchmark::kMillisecond);
 BENCHMARK (LiteralTracker)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (PitchComparison)->Unit (benchmark::kMillisecond)->Iterations (3);
 
-BENCHMARK_MAIN();

@@ -13,6 +13,9 @@ juce::File fileFromArgument (const juce::String& path)
 juce::String renderUsage()
 {
     return "usage: thudlantern-render --bass FILE --kick FILE -o OUT [options]\n"
+           "       thudlantern-render --detect-root --kick FILE [--report FILE]\n"
+           "  --detect-root      find the kick's root note as the plug-in's auto-detect does, print it and a JSON result\n"
+           "  --auto-root        detect the kick's root first and carve there (explicit --set values still win)\n"
            "  --set ID=VALUE     set a parameter in its own text (repeatable), e.g. --set root=A --set hpf=off\n"
            "  --tempo BPM        host tempo for release sync (default 120); --no-tempo: the host gives none\n"
            "  --stopped          the host transport is stopped (default: playing)\n"
@@ -103,6 +106,10 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
                 return result;
             }
         }
+        else if (arg == "--detect-root")
+            o.detectRoot = true;
+        else if (arg == "--auto-root")
+            o.autoRoot = true;
         else if (arg == "--delta")
             o.delta = true;
         else if (arg == "--force")
@@ -116,6 +123,12 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
 
     if (o.showHelp)
         return result;
+    if (o.detectRoot)
+    {
+        if (! haveKick)
+            result.error = "--detect-root needs --kick FILE";
+        return result;
+    }
     if (! haveBass || ! haveKick || ! haveOutput)
         result.error = "missing " + juce::String (! haveBass ? "--bass FILE" : ! haveKick ? "--kick FILE" : "-o OUT");
     return result;

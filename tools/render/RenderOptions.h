@@ -24,6 +24,8 @@ struct RenderOptions
     bool delta = false;
     bool force = false;
     bool showHelp = false;
+    bool detectRoot = false; // only detect the kick's root and print it
+    bool autoRoot = false;   // detect first, then render with the detected root
 };
 
 struct ParseResult

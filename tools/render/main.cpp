@@ -2,6 +2,7 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "render/AudioFiles.h"
+#include "render/KickDetection.h"
 #include "render/OfflineRenderer.h"
 #include "render/RenderOptions.h"
 #include "render/RenderReport.h"
@@ -45,6 +46,40 @@ juce::String checkOutputTarget (const juce::File& target, const juce::String& wh
     return {};
 }
 
+juce::String describe (const DetectionOutcome& outcome)
+{
+    if (! outcome.delivered)
+        return "no detection result: the kick file ended before the calibrator reported";
+    if (outcome.message.isNotEmpty())
+        return outcome.message;
+    return "no stable root found (status " + juce::String (outcome.result.status) + ")";
+}
+
+void applyPlainValue (ThudlanternProcessor& processor, const char* parameterId, float value)
+{
+    auto* parameter = processor.getParameterTree().getParameter (parameterId);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+int runDetection (const RenderOptions& o)
+{
+    if (o.report.has_value() && isSameFile (*o.report, o.kick))
+        return fail ("the report must not overwrite the kick file: " + o.report->getFullPathName());
+    if (o.report.has_value() && o.report->exists() && ! o.force)
+        return fail ("report already exists (use --force to replace it): " + o.report->getFullPathName());
+
+    LoadedAudio kick;
+    if (auto error = loadAudio (o.kick, "kick", 2, kick); error.isNotEmpty())
+        return fail (error);
+
+    const auto outcome = detectRoot (kick.buffer, kick.sampleRate, o.blockSize);
+    const auto json = juce::JSON::toString (outcomeToJson (outcome));
+    std::printf ("%s\n%s\n", describe (outcome).toRawUTF8(), json.toRawUTF8());
+    if (o.report.has_value() && ! o.report->replaceWithText (json + "\n"))
+        return fail ("cannot write the report: " + o.report->getFullPathName());
+    return outcome.delivered ? 0 : 1;
+}
+
 int run (const juce::StringArray& args)
 {
     const auto parsed = parseRenderArguments (args);
@@ -56,6 +91,9 @@ int run (const juce::StringArray& args)
     if (parsed.error.isNotEmpty())
         return fail (parsed.error + " (see --help)");
     const auto& o = parsed.options;
+
+    if (o.detectRoot)
+        return runDetection (o);
 
     if (! canWriteFormat (o.output))
         return fail ("output format not supported (use .wav, .aiff, .flac or .ogg): " + o.output.getFullPathName());
@@ -83,6 +121,16 @@ int run (const juce::StringArray& args)
     }
 
     ThudlanternProcessor processor;
+    if (o.autoRoot)
+    {
+        const auto outcome = detectRoot (kick.buffer, bass.sampleRate, o.blockSize);
+        std::printf ("%s\n", describe (outcome).toRawUTF8());
+        if (outcome.applied.hasPosition)
+            for (const auto& [parameterId, value] : { std::pair { Thudlantern::ParamIds::root, (float) outcome.applied.rootIndex },
+                                                      std::pair { Thudlantern::ParamIds::oct, (float) outcome.applied.octIndex },
+                                                      std::pair { Thudlantern::ParamIds::tune, outcome.applied.tuneSemitones } })
+                applyPlainValue (processor, parameterId, value);
+    }
     for (const auto& setting : o.settings)
         if (auto error = applyParameterText (processor, setting.id, setting.text); error.isNotEmpty())
             return fail (error);

@@ -1,0 +1,142 @@
+// Where detections put the carve: sub and punch positions through the processor.
+#include "Analysis/NoteMapping.h"
+#include "Processor/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Thudlantern::Testing;
+using Thudlantern::CalibrationResultForUI;
+using Thudlantern::RootPosition;
+namespace id = Thudlantern::ParamIds;
+namespace modes = Thudlantern::DetectionModes;
+
+namespace
+{
+class DetectionPositionsTest : public ::testing::Test
+{
+protected:
+    ThudlanternProcessor processor;
+
+    static CalibrationResultForUI found (int root, int oct, float tune, int confidence)
+    {
+        CalibrationResultForUI r;
+        r.status = CalibrationResultForUI::kRootFound;
+        r.rootIndex = root;
+        r.octIndex = oct;
+        r.tuneSemitones = tune;
+        r.confidence = confidence;
+        r.statusText = juce::String (confidence) + "% SURE KICK ROOT = " + Thudlantern::noteText (root, oct);
+        return r;
+    }
+};
+} // namespace
+
+TEST_F (DetectionPositionsTest, AFoundRootBecomesTheSubPositionAndDrivesTheParameters)
+{
+    processor.handleCalibrationResult (found (9, 0, 0.12f, 93));
+
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 0.0f);
+    EXPECT_NEAR (plainValue (processor, id::tune), 0.12f, 1e-3f); // tune survives: code set all three
+    EXPECT_TRUE (processor.hasRoot.load());
+    EXPECT_TRUE (processor.detectionFinished.load());
+    EXPECT_EQ (processor.detectionConfidence.load(), 93);
+    EXPECT_EQ (processor.detectionMessage, "93% SURE KICK ROOT = A1");
+    EXPECT_NEAR (processor.rootFrequency.load(), 55.0f * std::pow (2.0f, 0.12f / 12.0f), 1e-3f);
+
+    const auto sub = processor.loadPosition (modes::sub);
+    EXPECT_TRUE (sub.hasPosition);
+    EXPECT_EQ (sub.rootIndex, 9);
+    EXPECT_EQ (sub.statusText, "93% SURE KICK ROOT = A1");
+    EXPECT_FALSE (processor.loadPosition (modes::punch).hasPosition);
+}
+
+TEST_F (DetectionPositionsTest, FailuresUseTheStrongestPeakOrOnlyDropTheRoot)
+{
+    processor.handleCalibrationResult (found (9, 0, 0.0f, 80));
+
+    CalibrationResultForUI failed;
+    failed.status = CalibrationResultForUI::kGlide;
+    processor.handleCalibrationResult (failed);
+    EXPECT_FALSE (processor.hasRoot.load());
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f); // parameters and message stay
+    EXPECT_EQ (processor.detectionMessage, "80% SURE KICK ROOT = A1");
+
+    failed.hasStrongest = true;
+    failed.rootIndex = 4;
+    failed.octIndex = 1;
+    processor.handleCalibrationResult (failed);
+    EXPECT_TRUE (processor.hasRoot.load());
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 4.0f);
+    EXPECT_EQ (processor.detectionMessage, "SUB STRONGEST AT E2");
+    EXPECT_EQ (processor.loadPosition (modes::sub).statusText, "SUB STRONGEST AT E2");
+
+    CalibrationResultForUI silent;
+    silent.status = CalibrationResultForUI::kNoSidechainSignal;
+    silent.statusText = "NO SIDECHAIN INPUT SIGNAL";
+    processor.handleCalibrationResult (silent);
+    EXPECT_EQ (processor.detectionMessage, "NO SIDECHAIN INPUT SIGNAL");
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 4.0f);
+}
+
+TEST_F (DetectionPositionsTest, UserEditsResetTuneAndAreRememberedWithTheOldText)
+{
+    processor.handleCalibrationResult (found (9, 0, 0.3f, 90));
+    setPlain (processor, id::root, 2.0f); // the user picks D
+    EXPECT_FLOAT_EQ (plainValue (processor, id::tune), 0.0f);
+
+    const auto sub = processor.loadPosition (modes::sub);
+    EXPECT_EQ (sub.rootIndex, 2);
+    EXPECT_EQ (sub.octIndex, 0);
+    EXPECT_FLOAT_EQ (sub.tuneSemitones, 0.0f);
+    EXPECT_EQ (sub.statusText, "90% SURE KICK ROOT = A1");
+}
+
+TEST_F (DetectionPositionsTest, SetRootFromFrequencyKeepsItsTune)
+{
+    processor.setRootFromFrequency (57.0); // A1 + 0.62 st -> A#1 - 0.38 st
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 10.0f);
+    EXPECT_NEAR (plainValue (processor, id::tune), -0.38f, 0.01f);
+
+    for (double bad : { 0.0, -5.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN() })
+    {
+        processor.setRootFromFrequency (bad);
+        EXPECT_FLOAT_EQ (plainValue (processor, id::root), 10.0f);
+    }
+}
+
+TEST_F (DetectionPositionsTest, SwitchingToPunchWithoutASnapshotClearsTheRoot)
+{
+    processor.handleCalibrationResult (found (9, 0, 0.2f, 90));
+    processor.toggleDetectionMode();
+
+    EXPECT_EQ (processor.detectionMode.load(), modes::punch);
+    EXPECT_EQ ((int) processor.getParameterTree().state.getProperty (Thudlantern::StateKeys::activeDetectionMode), 1);
+    EXPECT_FALSE (processor.loadPosition (modes::punch).hasPosition);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::tune), 0.0f);
+    EXPECT_FALSE (processor.hasRoot.load());
+    // Clearing is not a user edit: the sub position is untouched.
+    EXPECT_EQ (processor.loadPosition (modes::sub).rootIndex, 9);
+
+    // Back to sub: the stored sub position returns.
+    processor.toggleDetectionMode();
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
+    EXPECT_NEAR (plainValue (processor, id::tune), 0.2f, 1e-3f);
+}
+
+TEST_F (DetectionPositionsTest, StoredIndicesOutOfRangeReadAsZero)
+{
+    auto& state = processor.getParameterTree().state;
+    state.setProperty ("sub_hasPosition", true, nullptr);
+    state.setProperty ("sub_rootIndex", 14, nullptr);
+    state.setProperty ("sub_octIndex", -1, nullptr);
+    state.setProperty ("sub_tuneSemitones", 0.25, nullptr);
+    const auto p = processor.loadPosition (modes::sub);
+    EXPECT_TRUE (p.hasPosition);
+    EXPECT_EQ (p.rootIndex, 0);
+    EXPECT_EQ (p.octIndex, 0);
+    EXPECT_FLOAT_EQ (p.tuneSemitones, 0.25f);
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Analysis/CalibrationResultForUI.h"
+#include "Analysis/RootPosition.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+namespace Thudlantern::Render
+{
+struct DetectionOutcome
+{
+    bool delivered = false; // the calibrator reported before the audio (plus a grace period) ran out
+    CalibrationResultForUI result;
+    juce::String message;           // the status line text the plug-in would show
+    RootPosition applied;           // root, octave and tune the processor ended up with
+    float frequencyHz = 0.0f;       // of the applied position
+    RootPosition punch;             // the punch position from the captured kick's spectrum
+    std::optional<double> strongestHz;
+};
+
+// Runs one requested root detection through a real processor and its calibrator, feeding the
+// kick block by block on a simulated clock (so a detection takes no wall-clock seconds).
+DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize);
+
+juce::var outcomeToJson (const DetectionOutcome& outcome);
+} // namespace Thudlantern::Render
