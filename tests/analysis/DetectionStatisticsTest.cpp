@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,17 +15,30 @@ using namespace Thudlantern;
 namespace
 {
 // A fresh folder standing in for the user's application data folder; the user's own file is never
-// touched by these tests.
+// touched by these tests. The random name keeps test processes that ctest runs side by side apart.
 struct TemporaryFolder
 {
     TemporaryFolder()
-        : path (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                    .getNonexistentChildFile ("thudlantern-stats-test", {}, false))
+        : path (
+              juce::File::getSpecialLocation (juce::File::tempDirectory)
+                  .getNonexistentChildFile ("thudlantern-stats-test-" +
+                                                juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
+                                            {}, false))
     {
         path.createDirectory();
     }
 
-    ~TemporaryFolder() { path.deleteRecursively(); }
+    ~TemporaryFolder()
+    {
+        path.deleteRecursively();
+
+#if JUCE_LINUX
+        // Each throw-away folder has its own lock, and JUCE leaves its lock file behind there.
+        const auto lockName = DetectionStatistics (path).getLockName();
+        for (const auto* folder : { "/var/tmp", "/tmp" })
+            juce::File (folder).getChildFile (lockName).deleteFile();
+#endif
+    }
 
     const juce::File path;
 };
@@ -66,6 +80,8 @@ struct RecordingCase
     std::vector<bool> hits;
     const char* after;
 };
+
+void PrintTo (const RecordingCase& c, std::ostream* os) { *os << c.name; }
 } // namespace
 
 class Recording : public testing::TestWithParam<RecordingCase>
@@ -165,6 +181,8 @@ struct BlockedCase
     const char* name;
     juce::File (*block) (const juce::File& root, const juce::File& statisticsFile);
 };
+
+void PrintTo (const BlockedCase& c, std::ostream* os) { *os << c.name; }
 } // namespace
 
 class BlockedLocation : public testing::TestWithParam<BlockedCase>
