@@ -27,8 +27,8 @@ public:
 
         if (ownsProcessLock)
         {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds> (
-                deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds> (deadline - std::chrono::steady_clock::now());
             ownsInterProcessLock = interProcessLock.enter (juce::jmax (0, static_cast<int> (left.count())));
         }
     }
@@ -80,7 +80,7 @@ DetectionCounts parse (const juce::String& text)
 // user's counts, for instance while a sync tool holds the file open.
 std::optional<DetectionCounts> load (const juce::File& file)
 {
-    if (! file.exists())
+    if (!file.exists())
         return DetectionCounts{};
 
     juce::FileInputStream in (file);
@@ -90,7 +90,7 @@ std::optional<DetectionCounts> load (const juce::File& file)
 
     const auto text = in.readEntireStreamAsString();
 
-    if (! in.getStatus().wasOk())
+    if (!in.getStatus().wasOk())
         return std::nullopt;
 
     return parse (text);
@@ -105,7 +105,9 @@ DetectionStatistics::DetectionStatistics()
 }
 
 DetectionStatistics::DetectionStatistics (const juce::File& applicationDataFolder)
-    : file (applicationDataFolder.getChildFile ("Quillforge").getChildFile ("RootDetector").getChildFile ("hitstats.txt")),
+    : file (applicationDataFolder.getChildFile ("Quillforge")
+                .getChildFile ("RootDetector")
+                .getChildFile ("hitstats.txt")),
       // The path's hash keeps a test folder's lock apart from the user's file's lock.
       lockName ("Quillforge-RootDetector-hitstats-" + juce::String::toHexString (file.hashCode64()))
 {
@@ -123,12 +125,12 @@ bool DetectionStatistics::recordDetection (bool hit) const
 {
     const FileGuard guard (lockName);
 
-    if (! guard.isLocked())
+    if (!guard.isLocked())
         return false;
 
     auto counts = load (file);
 
-    if (! counts.has_value())
+    if (!counts.has_value())
         return false;
 
     counts->total = plusOne (counts->total);
@@ -156,12 +158,12 @@ bool DetectionStatistics::writeWhileLocked (DetectionCounts counts) const
 
         const auto text = "total=" + juce::String (counts.total) + "\n" + "hits=" + juce::String (counts.hits) + "\n";
 
-        if (! out.writeText (text, false, false, "\r\n"))
+        if (!out.writeText (text, false, false, "\r\n"))
             return false;
 
         out.flush();
 
-        if (! out.getStatus().wasOk())
+        if (!out.getStatus().wasOk())
             return false;
     }
 

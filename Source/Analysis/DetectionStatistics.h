@@ -29,6 +29,10 @@ public:
 
     const juce::File& getFile() const noexcept { return file; }
 
+    // The name of the inter-process lock that guards the file. On Linux the lock is a file that
+    // outlives the process; tests use the name to tidy up after their throw-away folders.
+    const juce::String& getLockName() const noexcept { return lockName; }
+
     // Zero counts when the file is missing; see the implementation for the line rules.
     DetectionCounts read() const;
 
