@@ -26,11 +26,12 @@ test: build
 demo: build
 	@mkdir -p $(DEMO)
 	@$(BUILD)/tools/thudlantern-demo-gen --out $(DEMO)
+	@$(RENDER) --detect-root --kick $(DEMO)/demo-kick.wav --report $(DEMO)/detected-root.json --force >/dev/null
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-carved.wav --force \
-	  --set root=A --set oct=1 --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json
+	  --auto-root --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-delta.wav --force \
-	  --set root=A --set oct=1 --set depth=12 --set width=2 --set release=120 --delta
-	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json"
+	  --auto-root --set depth=12 --set width=2 --set release=120 --delta >/dev/null
+	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json"
 
 install: build
 	@cmake --install $(BUILD)
