@@ -125,3 +125,44 @@ TEST_F (RenderToolTest, RendersResamplesTheKickAndReplacesOnlyWithForce)
     EXPECT_EQ (report["parameters"]["releaseSyncDivision"].toString(), "1/8D");
     EXPECT_EQ ((int) report["sidechain"]["channels"], 1);
 }
+
+TEST_F (RenderToolTest, DetectsTheKickRootAndCarvesThereWithAutoRoot)
+{
+    // A kick whose pitch sweeps down into an A1 tail, on every beat.
+    const double rate = 48000.0;
+    juce::AudioBuffer<float> kickBuffer (1, (int) rate * 2);
+    for (int i = 0; i < kickBuffer.getNumSamples(); ++i)
+    {
+        const double t = std::fmod (i / rate, 0.5);
+        const double phase = 6.283185307179586 * (55.0 * t + 110.0 * 0.02 * (1.0 - std::exp (-t / 0.02)));
+        kickBuffer.setSample (0, i, (float) (0.8 * std::sin (phase) * std::exp (-t / 0.35)));
+    }
+    const auto kickFile = dir.getChildFile ("a1kick.wav");
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (kickFile.createOutputStream().release(), rate, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (kickBuffer, 0, kickBuffer.getNumSamples());
+    }
+
+    const auto report = dir.getChildFile ("root.json");
+    auto result = runRender ({ "--detect-root", "--kick", path (kickFile), "--report", path (report) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("% SURE KICK ROOT = A1")) << result.output;
+    const auto json = juce::JSON::parse (report);
+    EXPECT_EQ (json["note"].toString(), "A1");
+    EXPECT_NEAR ((double) json["frequency"], 55.0, 1.5);
+    EXPECT_TRUE ((int) json["status"] == 0 || (int) json["status"] == 1);
+
+    result = runRender ({ "--bass", path (bass), "--kick", path (kickFile), "-o", path (out), "--auto-root",
+                          "--set", "depth=12", "--report", path (dir.getChildFile ("render.json")) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto renderReport = juce::JSON::parse (dir.getChildFile ("render.json"));
+    EXPECT_EQ (renderReport["parameters"]["root"].toString(), "A");
+    EXPECT_EQ (renderReport["parameters"]["oct"].toString(), "1");
+
+    result = runRender ({ "--detect-root" });
+    EXPECT_NE (result.exitCode, 0);
+    EXPECT_TRUE (result.output.contains ("--detect-root needs --kick FILE")) << result.output;
+}
