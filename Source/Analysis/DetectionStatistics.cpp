@@ -4,6 +4,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 namespace Thudlantern
 {
@@ -23,7 +24,7 @@ public:
     explicit FileGuard (const juce::String& lockName) : interProcessLock (lockName)
     {
         const auto deadline = std::chrono::steady_clock::now() + kLockWait;
-        ownsProcessLock = processMutex().try_lock_until (deadline);
+        ownsProcessLock = lockBefore (deadline);
 
         if (ownsProcessLock)
         {
@@ -46,10 +47,23 @@ public:
     bool isLocked() const noexcept { return ownsProcessLock && ownsInterProcessLock; }
 
 private:
-    static std::timed_mutex& processMutex()
+    static std::mutex& processMutex()
     {
-        static std::timed_mutex mutex;
+        static std::mutex mutex;
         return mutex;
+    }
+
+    // Polls rather than using a timed mutex: glibc's timed lock goes through a call that the thread
+    // sanitizer does not intercept, so it would report every unlock of this mutex as bogus.
+    static bool lockBefore (std::chrono::steady_clock::time_point deadline)
+    {
+        while (! processMutex().try_lock())
+        {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+        return true;
     }
 
     juce::InterProcessLock interProcessLock;
