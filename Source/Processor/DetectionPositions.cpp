@@ -14,27 +14,26 @@ namespace modes = Thudlantern::DetectionModes;
 
 namespace
 {
-RootPosition positionAt (double hz, const juce::String& text)
+RootPosition makePosition (int rootIndex, int octIndex, float tuneSemitones, const juce::String& text)
 {
-    const auto note = Thudlantern::mapFrequencyToNote (hz);
     RootPosition p;
     p.hasPosition = true;
-    p.rootIndex = note.rootIndex;
-    p.octIndex = note.octIndex;
-    p.tuneSemitones = note.tuneSemitones;
+    p.rootIndex = rootIndex;
+    p.octIndex = octIndex;
+    p.tuneSemitones = tuneSemitones;
     p.statusText = text;
     return p;
 }
 
+RootPosition positionAt (double hz, const juce::String& text)
+{
+    const auto note = Thudlantern::mapFrequencyToNote (hz);
+    return makePosition (note.rootIndex, note.octIndex, note.tuneSemitones, text);
+}
+
 RootPosition positionFrom (const CalibrationResultForUI& r, const juce::String& text)
 {
-    RootPosition p;
-    p.hasPosition = true;
-    p.rootIndex = r.rootIndex;
-    p.octIndex = r.octIndex;
-    p.tuneSemitones = r.tuneSemitones;
-    p.statusText = text;
-    return p;
+    return makePosition (r.rootIndex, r.octIndex, r.tuneSemitones, text);
 }
 } // namespace
 
