@@ -9,6 +9,8 @@
 #include "Analysis/RootCalibrator.h"
 #include "Analysis/RootPosition.h"
 #include "Engine/DuckingEngine.h"
+#include "Processor/ParameterIds.h"
+#include "Processor/PresetSlotManager.h"
 
 #include <atomic>
 #include <functional>
@@ -67,6 +69,13 @@ public:
     void storeCurrentAsPosition();
     void startRequestedDetection();
 
+    //==============================================================================
+    // A/B slots (message thread).
+    bool isSlotAActive() const noexcept { return slots.isSlotAActive(); }
+    void switchSlot() { slots.switchSlot(); }
+    void copySlotToOther() { slots.copySlotToOther(); }
+    const juce::ValueTree& getSlot (bool a) const noexcept { return slots.getSlot (a); }
+
     // The kick analysis, for the editor and the offline tools.
     Thudlantern::RootCalibrator& getRootCalibrator() noexcept { return rootCalibrator; }
     Thudlantern::LiveSpectrumAnalyzer& getKickSpectrumAnalyzer() noexcept { return kickSpectrumAnalyzer; }
@@ -102,6 +111,7 @@ private:
     static BusesProperties makeBuses();
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void resetTuneToZero();
+    void syncDetectionModeFromTree();
     void setParameterWithGesture (const char* parameterId, float plainValue);
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
 
@@ -145,6 +155,8 @@ private:
         void bassSample (float dryMean) override { owner.bassSpectrumAnalyzer.pushSample (dryMean); }
     };
     AnalysisTap analysisTap { *this };
+
+    Thudlantern::PresetSlotManager slots { parameters, nullptr, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
 
     ZoneFollowUp zoneFollowUp;
     // Set by a root/tune change on a non-message thread; the engine uses tune 0 until the follow-up ran.
