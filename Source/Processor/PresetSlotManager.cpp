@@ -1,6 +1,7 @@
 #include "Processor/PresetSlotManager.h"
 
 #include "Processor/ParameterIds.h"
+#include "Quillforge/HistoryManager.h"
 
 #include <cmath>
 
@@ -49,11 +50,17 @@ PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Qui
 {
 }
 
-void PresetSlotManager::takePendingHistory() {}
+void PresetSlotManager::takePendingHistory()
+{
+    if (history != nullptr)
+        history->handleUpdateNowIfNeeded();
+}
 
 void PresetSlotManager::switchSlot()
 {
     takePendingHistory();
+    if (history != nullptr)
+        history->swapWithOther();
 
     const auto current = tree->copyState();
     std::vector<std::pair<juce::RangedAudioParameter*, float>> kept;
@@ -66,9 +73,13 @@ void PresetSlotManager::switchSlot()
 
     if (beforeSwitch)
         beforeSwitch();
+    if (history != nullptr)
+        history->setRestoring (true);
     tree->replaceState ((slotAIsActive ? slotA : slotB).createCopy());
     for (auto& [parameter, value] : kept)
         parameter->setValueNotifyingHost (value);
+    if (history != nullptr)
+        history->setRestoring (false);
     if (afterSwitch)
         afterSwitch();
 }
@@ -76,7 +87,10 @@ void PresetSlotManager::switchSlot()
 void PresetSlotManager::copySlotToOther()
 {
     takePendingHistory();
-    (slotAIsActive ? slotB : slotA) = tree->copyState();
+    auto& other = slotAIsActive ? slotB : slotA;
+    other = tree->copyState();
+    if (history != nullptr)
+        history->resetInactiveHistory (other);
 }
 
 void PresetSlotManager::appendSlotsTo (juce::XmlElement& chunk) const

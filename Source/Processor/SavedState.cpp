@@ -2,6 +2,7 @@
 #include "Analysis/KickSnapshotCodec.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
+#include "Quillforge/HistoryManager.h"
 
 namespace id = Thudlantern::ParamIds;
 namespace keys = Thudlantern::StateKeys;
@@ -72,8 +73,11 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     Thudlantern::sanitiseParameterValues (state, parameters);
 
     restoringState.store (true);
+    history.setRestoring (true);
     parameters.replaceState (state);
+    history.setRestoring (false);
     restoringState.store (false);
+    history.resetActiveHistory();
 
     const bool predatesPositions = ! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
     if (predatesPositions)
@@ -90,10 +94,27 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     syncDetectionModeFromTree();
 
     slots.loadSlotsFrom (*xml, xml->getBoolAttribute (keys::presetSlotAIsActive, true));
+    history.resetInactiveHistory (slots.getSlot (! slots.isSlotAActive()));
 
     if (xml->hasAttribute (keys::kickSpectrumSnapshot))
         if (auto snapshot = Thudlantern::decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot)))
             rootCalibrator.restoreSpectrum (*snapshot);
+}
+
+void ThudlanternProcessor::undo()
+{
+    restoringState.store (true);
+    history.undo();
+    restoringState.store (false);
+    syncDetectionModeFromTree();
+}
+
+void ThudlanternProcessor::redo()
+{
+    restoringState.store (true);
+    history.redo();
+    restoringState.store (false);
+    syncDetectionModeFromTree();
 }
 
 void ThudlanternProcessor::syncDetectionModeFromTree()

@@ -11,6 +11,7 @@
 #include "Engine/DuckingEngine.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/PresetSlotManager.h"
+#include "Quillforge/HistoryManager.h"
 
 #include <atomic>
 #include <functional>
@@ -75,6 +76,11 @@ public:
     void switchSlot() { slots.switchSlot(); }
     void copySlotToOther() { slots.copySlotToOther(); }
     const juce::ValueTree& getSlot (bool a) const noexcept { return slots.getSlot (a); }
+
+    // Undo history of the active slot (message thread).
+    void undo();
+    void redo();
+    const Quillforge::HistoryManager& getHistory() const noexcept { return history; }
 
     // The kick analysis, for the editor and the offline tools.
     Thudlantern::RootCalibrator& getRootCalibrator() noexcept { return rootCalibrator; }
@@ -156,7 +162,8 @@ private:
     };
     AnalysisTap analysisTap { *this };
 
-    Thudlantern::PresetSlotManager slots { parameters, nullptr, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
+    Quillforge::HistoryManager history { parameters, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
+    Thudlantern::PresetSlotManager slots { parameters, &history, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
 
     ZoneFollowUp zoneFollowUp;
     // Set by a root/tune change on a non-message thread; the engine uses tune 0 until the follow-up ran.
