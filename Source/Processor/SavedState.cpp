@@ -92,6 +92,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
         parameters.state.setProperty (keys::activeDetectionMode, Thudlantern::DetectionModes::sub, nullptr);
     }
     syncDetectionModeFromTree();
+    syncMaxStateFromTree();
 
     slots.loadSlotsFrom (*xml, xml->getBoolAttribute (keys::presetSlotAIsActive, true));
     history.resetInactiveHistory (slots.getSlot (! slots.isSlotAActive()));
@@ -107,6 +108,7 @@ void ThudlanternProcessor::undo()
     history.undo();
     restoringState.store (false);
     syncDetectionModeFromTree();
+    syncMaxStateFromTree();
 }
 
 void ThudlanternProcessor::redo()
@@ -115,6 +117,7 @@ void ThudlanternProcessor::redo()
     history.redo();
     restoringState.store (false);
     syncDetectionModeFromTree();
+    syncMaxStateFromTree();
 }
 
 void ThudlanternProcessor::syncDetectionModeFromTree()

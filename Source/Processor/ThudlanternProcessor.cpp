@@ -66,7 +66,9 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     slots.afterSwitch = [this] {
         restoringState.store (false);
         syncDetectionModeFromTree();
+        syncMaxStateFromTree();
     };
+    initialiseMaxMode();
 
     zoneFollowUp.handler = [this] {
         if (tuneResetPending.load())
@@ -81,6 +83,7 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
 
 ThudlanternProcessor::~ThudlanternProcessor()
 {
+    shutDownMaxMode();
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.removeParameterListener (parameterId, this);
     zoneFollowUp.cancelPendingUpdate();

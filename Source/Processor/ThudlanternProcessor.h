@@ -13,6 +13,7 @@
 #include "Processor/PresetSlotManager.h"
 #include "Quillforge/HistoryManager.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -82,6 +83,10 @@ public:
     void redo();
     const Quillforge::HistoryManager& getHistory() const noexcept { return history; }
 
+    // Max mode: depth, width and slope at their maxima, and back (message thread).
+    void toggleMax();
+    std::atomic<bool> maxEnabled { false };
+
     // The kick analysis, for the editor and the offline tools.
     Thudlantern::RootCalibrator& getRootCalibrator() noexcept { return rootCalibrator; }
     Thudlantern::LiveSpectrumAnalyzer& getKickSpectrumAnalyzer() noexcept { return kickSpectrumAnalyzer; }
@@ -118,6 +123,26 @@ private:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void resetTuneToZero();
     void syncDetectionModeFromTree();
+
+    void initialiseMaxMode();
+    void shutDownMaxMode();
+    float currentValue (size_t maxIndex) const;
+    bool anyMaxGestureActive() const;
+    bool isAtMax() const;
+    void writeMaxStateToTree();
+    void syncMaxStateFromTree();
+    void updateMaxFromValues (float depth, float width, float slope);
+    int maxIndexOf (int parameterIndex) const;
+
+    // Watches depth, width and slope; may be called on the audio thread, so it only stores
+    // atomics and triggers the follow-up.
+    struct MaxFollower : juce::AudioProcessorParameter::Listener
+    {
+        ThudlanternProcessor& owner;
+        explicit MaxFollower (ThudlanternProcessor& p) : owner (p) {}
+        void parameterValueChanged (int parameterIndex, float normalisedValue) override;
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    };
     void setParameterWithGesture (const char* parameterId, float plainValue);
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
 
@@ -166,6 +191,15 @@ private:
     Thudlantern::PresetSlotManager slots { parameters, &history, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
 
     ZoneFollowUp zoneFollowUp;
+
+    // Max mode, in depth, width, slope order. The saved and follow values are written from
+    // whichever thread delivers the parameter callbacks, hence atomics.
+    std::array<juce::RangedAudioParameter*, 3> maxParameters {};
+    std::array<std::atomic<float>, 3> savedBeforeMax {};
+    std::array<std::atomic<bool>, 3> maxGestureActive {};
+    std::array<std::atomic<float>, 3> followValues {};
+    MaxFollower maxFollower { *this };
+    FollowUp maxTreeWriter, maxValueFollow;
     // Set by a root/tune change on a non-message thread; the engine uses tune 0 until the follow-up ran.
     std::atomic<bool> tuneResetPending { false };
     std::atomic<bool> rootChangedPending { false };
