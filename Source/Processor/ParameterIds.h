@@ -38,4 +38,19 @@ inline constexpr const char* octIndex = "octIndex";
 inline constexpr const char* tuneSemitones = "tuneSemitones";
 inline constexpr const char* statusText = "statusText";
 inline constexpr const char* activeDetectionMode = "activeDetectionMode";
+
+// The saved chunk: the live tree plus the A/B slots and the last kick spectrum.
+inline constexpr const char* parameterType = "PARAM";
+inline constexpr const char* parameterIdProperty = "id";
+inline constexpr const char* parameterValue = "value";
+inline constexpr const char* presetSlotAIsActive = "presetSlotAIsActive";
+inline constexpr const char* kickSpectrumSnapshot = "kickSpectrumSnapshot";
+inline constexpr const char* presetSlotA = "PresetSlotA";
+inline constexpr const char* presetSlotB = "PresetSlotB";
+
+// Max mode: on/off and the values to go back to when it ends.
+inline constexpr const char* maxEnabled = "maxEnabled";
+inline constexpr const char* savedDepthBeforeMax = "savedDepthBeforeMax";
+inline constexpr const char* savedWidthBeforeMax = "savedWidthBeforeMax";
+inline constexpr const char* savedSlopeBeforeMax = "savedSlopeBeforeMax";
 } // namespace Thudlantern::StateKeys

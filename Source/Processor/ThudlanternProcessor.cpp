@@ -61,6 +61,15 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     if (statisticsFolder != juce::File())
         rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
 
+    // A slot switch replaces the whole tree; the listeners must not take it for user edits.
+    slots.beforeSwitch = [this] { restoringState.store (true); };
+    slots.afterSwitch = [this] {
+        restoringState.store (false);
+        syncDetectionModeFromTree();
+        syncMaxStateFromTree();
+    };
+    initialiseMaxMode();
+
     zoneFollowUp.handler = [this] {
         if (tuneResetPending.load())
         {
@@ -74,6 +83,7 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
 
 ThudlanternProcessor::~ThudlanternProcessor()
 {
+    shutDownMaxMode();
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.removeParameterListener (parameterId, this);
     zoneFollowUp.cancelPendingUpdate();
@@ -190,24 +200,6 @@ int ThudlanternProcessor::getCurrentProgram() { return 0; }
 void ThudlanternProcessor::setCurrentProgram (int) {}
 const juce::String ThudlanternProcessor::getProgramName (int) { return {}; }
 void ThudlanternProcessor::changeProgramName (int, const juce::String&) {}
-
-void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    // Anything that is not our own chunk leaves the current state as it is.
-    auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
-        return;
-
-    restoringState.store (true);
-    parameters.replaceState (juce::ValueTree::fromXml (*xml));
-    restoringState.store (false);
-}
 
 bool ThudlanternProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {

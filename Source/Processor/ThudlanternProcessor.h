@@ -9,7 +9,11 @@
 #include "Analysis/RootCalibrator.h"
 #include "Analysis/RootPosition.h"
 #include "Engine/DuckingEngine.h"
+#include "Processor/ParameterIds.h"
+#include "Processor/PresetSlotManager.h"
+#include "Quillforge/HistoryManager.h"
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -67,6 +71,22 @@ public:
     void storeCurrentAsPosition();
     void startRequestedDetection();
 
+    //==============================================================================
+    // A/B slots (message thread).
+    bool isSlotAActive() const noexcept { return slots.isSlotAActive(); }
+    void switchSlot() { slots.switchSlot(); }
+    void copySlotToOther() { slots.copySlotToOther(); }
+    const juce::ValueTree& getSlot (bool a) const noexcept { return slots.getSlot (a); }
+
+    // Undo history of the active slot (message thread).
+    void undo();
+    void redo();
+    const Quillforge::HistoryManager& getHistory() const noexcept { return history; }
+
+    // Max mode: depth, width and slope at their maxima, and back (message thread).
+    void toggleMax();
+    std::atomic<bool> maxEnabled { false };
+
     // The kick analysis, for the editor and the offline tools.
     Thudlantern::RootCalibrator& getRootCalibrator() noexcept { return rootCalibrator; }
     Thudlantern::LiveSpectrumAnalyzer& getKickSpectrumAnalyzer() noexcept { return kickSpectrumAnalyzer; }
@@ -102,6 +122,27 @@ private:
     static BusesProperties makeBuses();
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void resetTuneToZero();
+    void syncDetectionModeFromTree();
+
+    void initialiseMaxMode();
+    void shutDownMaxMode();
+    float currentValue (size_t maxIndex) const;
+    bool anyMaxGestureActive() const;
+    bool isAtMax() const;
+    void writeMaxStateToTree();
+    void syncMaxStateFromTree();
+    void updateMaxFromValues (float depth, float width, float slope);
+    int maxIndexOf (int parameterIndex) const;
+
+    // Watches depth, width and slope; may be called on the audio thread, so it only stores
+    // atomics and triggers the follow-up.
+    struct MaxFollower : juce::AudioProcessorParameter::Listener
+    {
+        ThudlanternProcessor& owner;
+        explicit MaxFollower (ThudlanternProcessor& p) : owner (p) {}
+        void parameterValueChanged (int parameterIndex, float normalisedValue) override;
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+    };
     void setParameterWithGesture (const char* parameterId, float plainValue);
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
 
@@ -146,7 +187,19 @@ private:
     };
     AnalysisTap analysisTap { *this };
 
+    Quillforge::HistoryManager history { parameters, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
+    Thudlantern::PresetSlotManager slots { parameters, &history, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
+
     ZoneFollowUp zoneFollowUp;
+
+    // Max mode, in depth, width, slope order. The saved and follow values are written from
+    // whichever thread delivers the parameter callbacks, hence atomics.
+    std::array<juce::RangedAudioParameter*, 3> maxParameters {};
+    std::array<std::atomic<float>, 3> savedBeforeMax {};
+    std::array<std::atomic<bool>, 3> maxGestureActive {};
+    std::array<std::atomic<float>, 3> followValues {};
+    MaxFollower maxFollower { *this };
+    FollowUp maxTreeWriter, maxValueFollow;
     // Set by a root/tune change on a non-message thread; the engine uses tune 0 until the follow-up ran.
     std::atomic<bool> tuneResetPending { false };
     std::atomic<bool> rootChangedPending { false };

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace Quillforge
+{
+class HistoryManager;
+}
+
+namespace Thudlantern
+{
+// The two stored states the user flips between. The active slot's stored tree is only refreshed
+// when it is left, so the live tree is always the truth for the active slot. Bypass and delta are
+// excluded: switching slots must never silence or solo the track behind the user's back.
+// Message thread only.
+class PresetSlotManager
+{
+public:
+    PresetSlotManager (juce::AudioProcessorValueTreeState& tree, Quillforge::HistoryManager* history,
+                       juce::StringArray excludedIds);
+
+    std::function<void()> beforeSwitch;
+    std::function<void()> afterSwitch;
+
+    bool isSlotAActive() const noexcept { return slotAIsActive; }
+    const juce::ValueTree& getSlot (bool a) const noexcept { return a ? slotA : slotB; }
+
+    void switchSlot();
+    void copySlotToOther();
+
+    // Saving: the slots as children of the chunk's root.
+    void appendSlotsTo (juce::XmlElement& chunk) const;
+    // Loading: takes the slots from a chunk; a missing slot takes the live (just loaded) state.
+    void loadSlotsFrom (const juce::XmlElement& chunk, bool aIsActive);
+
+    // A stored tree in the live tree's form: no nested slots, no chunk-only attributes.
+    juce::ValueTree slotTreeFrom (const juce::XmlElement& slotElement) const;
+
+private:
+    void takePendingHistory();
+
+    juce::AudioProcessorValueTreeState* tree;
+    Quillforge::HistoryManager* history;
+    juce::StringArray excludedIds;
+    juce::ValueTree slotA, slotB;
+    bool slotAIsActive = true;
+};
+
+// Removes the chunk-only children and properties that must never reach the parameter tree.
+void stripChunkOnlyParts (juce::ValueTree& state);
+
+// A hand-edited or damaged chunk may hold values no knob can show: values that are not numbers
+// are dropped (the parameter keeps its default), the rest are clamped to the parameter's range.
+void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree);
+} // namespace Thudlantern

@@ -1,0 +1,128 @@
+// The host's saved chunk: the live parameter tree with the A/B slots and the last kick spectrum.
+#include "Analysis/KickSnapshotCodec.h"
+#include "Processor/ParameterIds.h"
+#include "Processor/ThudlanternProcessor.h"
+#include "Quillforge/HistoryManager.h"
+
+namespace id = Thudlantern::ParamIds;
+namespace keys = Thudlantern::StateKeys;
+
+namespace
+{
+// The framework's reader takes whatever part of a cut chunk parses, and its parser forgives a
+// missing closing tag; a host that lost the end of our chunk would then load a half state.
+// Only a chunk that is complete and parses without error is taken.
+std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 binaryXmlMagic = 0x21324356;
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+        return {};
+    const auto textLength = (juce::int64) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    if (textLength <= 0 || textLength + 8 > (juce::int64) sizeInBytes)
+        return {};
+
+    juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) textLength));
+    auto xml = document.getDocumentElement();
+    if (! document.getLastParseError().isEmpty())
+        return {};
+    return xml;
+}
+} // namespace
+
+void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // A tune reset still queued after a root change belongs in the saved state.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        zoneFollowUp.handleUpdateNowIfNeeded();
+
+    auto xml = parameters.copyState().createXml();
+    if (xml == nullptr)
+        return;
+
+    for (auto* child = xml->getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        if (child->hasTagName (keys::presetSlotA) || child->hasTagName (keys::presetSlotB))
+            xml->removeChildElement (child, true);
+        child = next;
+    }
+    xml->setAttribute (keys::presetSlotAIsActive, slots.isSlotAActive() ? "1" : "0");
+    slots.appendSlotsTo (*xml);
+
+    const auto& snapshot = rootCalibrator.getSnapshots().stateSnapshots.acquire();
+    if (snapshot.valid)
+        xml->setAttribute (keys::kickSpectrumSnapshot, Thudlantern::encodeKickSnapshot (snapshot));
+
+    copyXmlToBinary (*xml, destData);
+}
+
+void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Anything that is not our own chunk leaves the current state as it is.
+    auto xml = readCompleteChunk (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+    // A slot saved on its own loads as a whole state.
+    if (xml->hasTagName (keys::presetSlotA) || xml->hasTagName (keys::presetSlotB))
+        xml->setTagName (keys::parameterTreeType);
+    if (! xml->hasTagName (keys::parameterTreeType))
+        return;
+
+    auto state = juce::ValueTree::fromXml (*xml);
+    Thudlantern::stripChunkOnlyParts (state);
+    Thudlantern::sanitiseParameterValues (state, parameters);
+
+    restoringState.store (true);
+    history.setRestoring (true);
+    parameters.replaceState (state);
+    history.setRestoring (false);
+    restoringState.store (false);
+    history.resetActiveHistory();
+
+    const bool predatesPositions = ! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
+    if (predatesPositions)
+    {
+        Thudlantern::RootPosition sub;
+        sub.hasPosition = true;
+        sub.rootIndex = (int) raw.root->load();
+        sub.octIndex = (int) raw.oct->load();
+        sub.tuneSemitones = raw.tune->load();
+        storePosition (Thudlantern::DetectionModes::sub, sub);
+        storePosition (Thudlantern::DetectionModes::punch, {});
+        parameters.state.setProperty (keys::activeDetectionMode, Thudlantern::DetectionModes::sub, nullptr);
+    }
+    syncDetectionModeFromTree();
+    syncMaxStateFromTree();
+
+    slots.loadSlotsFrom (*xml, xml->getBoolAttribute (keys::presetSlotAIsActive, true));
+    history.resetInactiveHistory (slots.getSlot (! slots.isSlotAActive()));
+
+    if (xml->hasAttribute (keys::kickSpectrumSnapshot))
+        if (auto snapshot = Thudlantern::decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot)))
+            rootCalibrator.restoreSpectrum (*snapshot);
+}
+
+void ThudlanternProcessor::undo()
+{
+    restoringState.store (true);
+    history.undo();
+    restoringState.store (false);
+    syncDetectionModeFromTree();
+    syncMaxStateFromTree();
+}
+
+void ThudlanternProcessor::redo()
+{
+    restoringState.store (true);
+    history.redo();
+    restoringState.store (false);
+    syncDetectionModeFromTree();
+    syncMaxStateFromTree();
+}
+
+void ThudlanternProcessor::syncDetectionModeFromTree()
+{
+    const int mode = (int) parameters.state.getProperty (keys::activeDetectionMode, 0);
+    detectionMode.store (mode == Thudlantern::DetectionModes::punch ? Thudlantern::DetectionModes::punch
+                                                                     : Thudlantern::DetectionModes::sub);
+}

@@ -1,0 +1,206 @@
+#include "Processor/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace Thudlantern::Testing;
+namespace id = Thudlantern::ParamIds;
+namespace keys = Thudlantern::StateKeys;
+
+namespace
+{
+juce::MemoryBlock chunkOf (ThudlanternProcessor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
+}
+
+juce::MemoryBlock chunkOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+    return chunk;
+}
+
+void load (ThudlanternProcessor& p, const juce::MemoryBlock& chunk)
+{
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    pumpMessages();
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (ThudlanternProcessor& p)
+{
+    const auto chunk = chunkOf (p);
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+void setStoredValue (juce::XmlElement& state, const char* parameterId, const juce::String& value)
+{
+    for (auto* param : state.getChildWithTagNameIterator (keys::parameterType))
+        if (param->getStringAttribute (keys::parameterIdProperty) == parameterId)
+            param->setAttribute (keys::parameterValue, value);
+}
+
+float slotValue (const juce::ValueTree& slot, const char* parameterId)
+{
+    return (float) slot.getChildWithProperty (keys::parameterIdProperty, parameterId).getProperty (keys::parameterValue);
+}
+
+Thudlantern::KickSpectrumFrame rampSnapshot()
+{
+    Thudlantern::KickSpectrumFrame frame {};
+    for (int i = 0; i < Thudlantern::kDisplayPoints; ++i)
+        frame.bins[i] = (float) i / (float) (Thudlantern::kDisplayPoints - 1);
+    frame.peak = 0.25f;
+    frame.valid = true;
+    return frame;
+}
+} // namespace
+
+TEST (SavedState, SlotBActiveSurvivesReloadAndSwitchingBackKeepsBypassAndDelta)
+{
+    ThudlanternProcessor saved;
+    setPlain (saved, id::depth, 10.0f);
+    saved.switchSlot();
+    setPlain (saved, id::depth, 20.0f);
+    setPlain (saved, id::width, 4.0f);
+    const auto chunk = chunkOf (saved);
+
+    ThudlanternProcessor loaded;
+    load (loaded, chunk);
+    EXPECT_FALSE (loaded.isSlotAActive());
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::depth), 20.0f);
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::width), 4.0f);
+
+    setPlain (loaded, id::bypass, 1.0f);
+    setPlain (loaded, id::delta, 1.0f);
+    loaded.switchSlot();
+    pumpMessages();
+    EXPECT_TRUE (loaded.isSlotAActive());
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::depth), 10.0f);
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::width), 0.5f);
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::bypass), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::delta), 1.0f);
+
+    // The slot left behind kept the live edits made in it.
+    EXPECT_FLOAT_EQ (slotValue (loaded.getSlot (false), id::depth), 20.0f);
+}
+
+TEST (SavedState, LoneSlotLoadsAsWholeStateIntoBothSlots)
+{
+    ThudlanternProcessor source;
+    setPlain (source, id::depth, 15.0f);
+    auto slotOnly = source.getParameterTree().copyState().createXml();
+    slotOnly->setTagName (keys::presetSlotA);
+
+    ThudlanternProcessor loaded;
+    load (loaded, chunkOf (*slotOnly));
+    EXPECT_TRUE (loaded.isSlotAActive());
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::depth), 15.0f);
+    EXPECT_FLOAT_EQ (slotValue (loaded.getSlot (true), id::depth), 15.0f);
+    EXPECT_FLOAT_EQ (slotValue (loaded.getSlot (false), id::depth), 15.0f);
+}
+
+TEST (SavedState, StateWithoutPositionsPutsSubAtLoadedRootAndClearsPunch)
+{
+    ThudlanternProcessor loaded;
+    {
+        // Leave the loaded instance in punch mode first, so the reset to sub is visible.
+        auto punchMode = xmlOf (loaded);
+        punchMode->setAttribute (juce::String (keys::subPrefix) + keys::hasPosition, 1);
+        punchMode->setAttribute (juce::String (keys::punchPrefix) + keys::hasPosition, 1);
+        punchMode->setAttribute (keys::activeDetectionMode, 1);
+        load (loaded, chunkOf (*punchMode));
+        ASSERT_EQ (loaded.detectionMode.load(), Thudlantern::DetectionModes::punch);
+    }
+
+    ThudlanternProcessor old;
+    setPlain (old, id::root, 4.0f);
+    setPlain (old, id::oct, 2.0f);
+    setPlain (old, id::tune, 0.25f);
+    auto xml = xmlOf (old);
+    for (auto* prefix : { keys::subPrefix, keys::punchPrefix })
+        for (auto* key : { keys::hasPosition, keys::rootIndex, keys::octIndex, keys::tuneSemitones, keys::statusText })
+            xml->removeAttribute (juce::String (prefix) + key);
+    xml->removeAttribute (keys::activeDetectionMode);
+
+    load (loaded, chunkOf (*xml));
+    const auto sub = loaded.loadPosition (Thudlantern::DetectionModes::sub);
+    EXPECT_TRUE (sub.hasPosition);
+    EXPECT_EQ (sub.rootIndex, 4);
+    EXPECT_EQ (sub.octIndex, 2);
+    EXPECT_NEAR (sub.tuneSemitones, 0.25f, 1e-6f);
+    EXPECT_TRUE (sub.statusText.isEmpty());
+    EXPECT_FALSE (loaded.loadPosition (Thudlantern::DetectionModes::punch).hasPosition);
+    EXPECT_EQ (loaded.detectionMode.load(), Thudlantern::DetectionModes::sub);
+}
+
+TEST (SavedState, KickSnapshotTravelsWithTheState)
+{
+    ThudlanternProcessor saved;
+    saved.getRootCalibrator().restoreSpectrum (rampSnapshot());
+    ASSERT_TRUE (saved.getRootCalibrator().waitForWorker (5000));
+
+    ThudlanternProcessor loaded;
+    load (loaded, chunkOf (saved));
+    ASSERT_TRUE (loaded.getRootCalibrator().waitForWorker (5000));
+    const auto& restored = loaded.getRootCalibrator().getSnapshots().stateSnapshots.acquire();
+    ASSERT_TRUE (restored.valid);
+    EXPECT_FLOAT_EQ (restored.peak, 0.25f);
+    EXPECT_FLOAT_EQ (restored.bins[Thudlantern::kDisplayPoints - 1], 1.0f);
+    // The snapshot is chunk-only: it never becomes a property of the live tree.
+    EXPECT_FALSE (loaded.getParameterTree().state.hasProperty (keys::kickSpectrumSnapshot));
+}
+
+// Every damaged chunk either leaves the current state as it was or loads what is valid in it.
+TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
+{
+    ThudlanternProcessor source;
+    setPlain (source, id::depth, 20.0f);
+    setPlain (source, id::width, 5.0f);
+    const auto good = chunkOf (source);
+    const auto goodXml = xmlOf (source);
+
+    auto edited = [&goodXml] (std::function<void (juce::XmlElement&)> edit) {
+        auto copy = std::make_unique<juce::XmlElement> (*goodXml);
+        edit (*copy);
+        return chunkOf (*copy);
+    };
+    auto bytes = [] (const char* text) { return juce::MemoryBlock (text, strlen (text)); };
+    auto truncated = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+
+    constexpr float keptDepth = 12.0f, keptWidth = 3.0f;
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+        float depth, width;
+    };
+    const Case cases[] = {
+        { "empty", juce::MemoryBlock(), keptDepth, keptWidth },
+        { "not a chunk", bytes ("not a state chunk at all"), keptDepth, keptWidth },
+        { "header only", truncated (8), keptDepth, keptWidth },
+        { "truncated", truncated (good.getSize() / 2), keptDepth, keptWidth },
+        { "closing tag cut", truncated (good.getSize() - 3), keptDepth, keptWidth },
+        { "foreign root", chunkOf (juce::XmlElement ("SOMETHING_ELSE")), keptDepth, keptWidth },
+        { "above range", edited ([] (auto& x) { setStoredValue (x, id::depth, "1000"); }), 40.0f, 5.0f },
+        { "below range", edited ([] (auto& x) { setStoredValue (x, id::width, "-3"); }), 20.0f, 0.5f },
+        { "not a number", edited ([] (auto& x) { setStoredValue (x, id::depth, "nan"); }), 0.0f, 5.0f },
+        { "bad snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "%%%"); }), 20.0f, 5.0f },
+        { "short snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "AAgAAA=="); }), 20.0f, 5.0f },
+        { "good", good, 20.0f, 5.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ThudlanternProcessor target;
+        setPlain (target, id::depth, keptDepth);
+        setPlain (target, id::width, keptWidth);
+        load (target, c.chunk);
+        EXPECT_FLOAT_EQ (plainValue (target, id::depth), c.depth);
+        EXPECT_FLOAT_EQ (plainValue (target, id::width), c.width);
+        ASSERT_TRUE (target.getRootCalibrator().waitForWorker (5000));
+        EXPECT_FALSE (target.getRootCalibrator().getSnapshots().stateSnapshots.acquire().valid);
+    }
+}
