@@ -10,14 +10,10 @@ namespace Thudlantern
 {
 namespace
 {
-    int samplesFor (double seconds, double rate) { return (int) std::ceil (seconds * rate); }
+int samplesFor (double seconds, double rate) { return (int) std::ceil (seconds * rate); }
 } // namespace
 
-RootCalibrator::RootCalibrator (Clock clockToUse)
-    : clock (std::move (clockToUse))
-{
-    startTimerHz (kTimerHz);
-}
+RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)) { startTimerHz (kTimerHz); }
 
 RootCalibrator::~RootCalibrator()
 {
@@ -76,7 +72,7 @@ void RootCalibrator::processSample (float x, float level) noexcept
         floorLevel += (level - floorLevel) * floorCoefficient;
 
     const bool above = level >= kSignalLevel && level >= floorLevel * onsetRatio;
-    const bool onset = above && ! wasAbove;
+    const bool onset = above && !wasAbove;
     wasAbove = above;
 
     if (holdOff > 0)
@@ -89,12 +85,12 @@ void RootCalibrator::processSample (float x, float level) noexcept
             signalSeen.store (true, std::memory_order_relaxed);
 
         const bool start = (onset && holdOff == 0) || forceCapture.exchange (false, std::memory_order_relaxed);
-        if (! start)
+        if (!start)
             return;
 
         // The timer may have just ended the cycle; never overwrite its transition.
         int expected = kListening;
-        if (! state.compare_exchange_strong (expected, kCapturing, std::memory_order_acq_rel))
+        if (!state.compare_exchange_strong (expected, kCapturing, std::memory_order_acq_rel))
             return;
 
         capturePosition = 0;
@@ -161,50 +157,50 @@ void RootCalibrator::timerCallback()
 
     switch (state.load (std::memory_order_acquire))
     {
-        case kIdle:
-            if (! hasResultOnce.load() || ! snapshots.stagingIsValid() || needRefresh.load())
-                startCycle (true);
+    case kIdle:
+        if (!hasResultOnce.load() || !snapshots.stagingIsValid() || needRefresh.load())
+            startCycle (true);
+        break;
+
+    case kListening:
+    {
+        if ((std::uint32_t) (clock() - listenStart) <= kListenTimeoutMs)
             break;
 
-        case kListening:
+        if (signalSeen.load (std::memory_order_relaxed))
         {
-            if ((std::uint32_t) (clock() - listenStart) <= kListenTimeoutMs)
-                break;
-
-            if (signalSeen.load (std::memory_order_relaxed))
-            {
-                // Something is playing but no clear onset came: take whatever is there.
-                forceCapture.store (true, std::memory_order_relaxed);
-                break;
-            }
-
-            int expected = kListening;
-            if (! state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel))
-                break;
-
-            if (autoStarted.load())
-                break;
-
-            CalibrationResultForUI noSignal;
-            noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
-            noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
-            if (onResult)
-                onResult (noSignal);
+            // Something is playing but no clear onset came: take whatever is there.
+            forceCapture.store (true, std::memory_order_relaxed);
             break;
         }
 
-        case kCaptured:
-            state.store (kAnalysing, std::memory_order_release);
-            postAnalysis (! autoStarted.load());
+        int expected = kListening;
+        if (!state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel))
             break;
 
-        case kAnalysing:
-            finishAnalysis();
+        if (autoStarted.load())
             break;
 
-        case kCapturing:
-        default:
-            break;
+        CalibrationResultForUI noSignal;
+        noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
+        noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
+        if (onResult)
+            onResult (noSignal);
+        break;
+    }
+
+    case kCaptured:
+        state.store (kAnalysing, std::memory_order_release);
+        postAnalysis (!autoStarted.load());
+        break;
+
+    case kAnalysing:
+        finishAnalysis();
+        break;
+
+    case kCapturing:
+    default:
+        break;
     }
 }
 
@@ -248,7 +244,7 @@ void RootCalibrator::finishAnalysis()
 
     // The user asked while an automatic capture was already with the worker, which skipped the
     // pitch. Track this very capture rather than report an older detection or none at all.
-    if (! pitchTracked)
+    if (!pitchTracked)
     {
         postAnalysis (true);
         return;
@@ -276,18 +272,32 @@ void RootCalibrator::deliver (const CalibrationResultForUI& result)
 
 void RootCalibrator::clearSpectrum()
 {
-    worker.addJob ([this]
-                   {
-                       snapshots.clear();
-                       hasResultOnce.store (false);
-                   });
+    worker.addJob (
+        [this]
+        {
+            snapshots.clear();
+            hasResultOnce.store (false);
+        });
 }
 
 void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
 {
     // The job owns its copy: the caller's frame may be gone before the worker gets to it.
     auto copy = std::make_shared<KickSpectrumFrame> (frame);
-    worker.addJob ([this, copy] { snapshots.restore (*copy); });
+    pendingRestores.fetch_add (1, std::memory_order_acq_rel);
+    worker.addJob (
+        [this, copy]
+        {
+            snapshots.restore (*copy);
+            pendingRestores.fetch_sub (1, std::memory_order_acq_rel);
+        });
+}
+
+const KickSpectrumFrame& RootCalibrator::acquireStateSnapshot (int timeoutMs)
+{
+    if (pendingRestores.load (std::memory_order_acquire) > 0)
+        waitForWorker (timeoutMs);
+    return snapshots.stateSnapshots.acquire();
 }
 
 bool RootCalibrator::waitForWorker (int timeoutMs)

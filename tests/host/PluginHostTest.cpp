@@ -1,7 +1,7 @@
 // Loads the built plug-in bundles through JUCE's own VST3 and LV2 hosting, as a host would.
 #include "host/Vst3FactoryProbe.h"
 #include "Processor/ParameterIds.h"
-#include "support/ProcessorHarness.h"
+#include "support/RichStateChecks.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,7 +14,11 @@ const auto mono = juce::AudioChannelSet::mono();
 const auto stereo = juce::AudioChannelSet::stereo();
 const auto disabled = juce::AudioChannelSet::disabled();
 
-enum class Format { vst3, lv2 };
+enum class Format
+{
+    vst3,
+    lv2
+};
 
 std::string formatName (const testing::TestParamInfo<Format>& info)
 {
@@ -35,7 +39,8 @@ protected:
         {
             format = std::make_unique<juce::LV2PluginFormat>();
             const juce::File bundle (THUDLANTERN_TEST_LV2_BUNDLE);
-            for (const auto& uri : format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
+            for (const auto& uri : format->searchPathsForPlugins (
+                     juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
                 format->findAllTypesForFile (descriptions, uri);
         }
         ASSERT_EQ (descriptions.size(), 1);
@@ -97,13 +102,26 @@ TEST_P (PluginHostTest, ExposesTheFourteenParametersByIdWithTheirTexts)
     auto instance = load();
     ASSERT_NE (instance, nullptr);
 
-    struct Case { const char* id; const char* name; const char* defaultText; };
+    struct Case
+    {
+        const char* id;
+        const char* name;
+        const char* defaultText;
+    };
     const Case cases[] = {
-        { "root", "Root", "C" },     { "oct", "Oct", "2" },          { "tune", "Tune", nullptr },
-        { "depth", "Depth", nullptr }, { "width", "Width", "8.00" },  { "slope", "Slope", nullptr },
-        { "attack", "Attack", nullptr }, { "release", "Release", nullptr },
-        { "releaseSync", "Release Sync", nullptr }, { "releaseSyncDivision", "Sync Note", "1/8D" },
-        { "bypass", "Bypass", nullptr }, { "delta", "Delta", nullptr }, { "hpf", "HPF", "off" },
+        { "root", "Root", "C" },
+        { "oct", "Oct", "2" },
+        { "tune", "Tune", nullptr },
+        { "depth", "Depth", nullptr },
+        { "width", "Width", "8.00" },
+        { "slope", "Slope", nullptr },
+        { "attack", "Attack", nullptr },
+        { "release", "Release", nullptr },
+        { "releaseSync", "Release Sync", nullptr },
+        { "releaseSyncDivision", "Sync Note", "1/8D" },
+        { "bypass", "Bypass", nullptr },
+        { "delta", "Delta", nullptr },
+        { "hpf", "HPF", "off" },
         { "length", "Length", nullptr },
     };
     int found = 0;
@@ -140,18 +158,23 @@ TEST_P (PluginHostTest, AcceptsAndRefusesLayoutsThroughTheWrapper)
 {
     auto instance = load();
     ASSERT_NE (instance, nullptr);
-    struct Case { juce::AudioChannelSet in, out, sidechain; bool accepted; bool lv2CanOffer; };
+    struct Case
+    {
+        juce::AudioChannelSet in, out, sidechain;
+        bool accepted;
+        bool lv2CanOffer;
+    };
     // An LV2 bundle declares one fixed set of ports (stereo in, stereo sidechain, stereo out), so
     // an LV2 host can only ever ask for that one layout.
     const Case cases[] = {
-        { mono, mono, mono, true, false },     { mono, mono, stereo, true, false },
-        { mono, mono, disabled, true, false }, { stereo, stereo, mono, true, false },
+        { mono, mono, mono, true, false },      { mono, mono, stereo, true, false },
+        { mono, mono, disabled, true, false },  { stereo, stereo, mono, true, false },
         { stereo, stereo, stereo, true, true }, { stereo, stereo, disabled, true, false },
         { mono, stereo, stereo, false, true },
     };
     for (const auto& c : cases)
     {
-        if (GetParam() == Format::lv2 && ! c.lv2CanOffer)
+        if (GetParam() == Format::lv2 && !c.lv2CanOffer)
             continue;
         SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription() + " + " + c.sidechain.getDescription());
         auto layout = makeLayout (c.in, c.sidechain);
@@ -217,6 +240,73 @@ TEST_P (PluginHostTest, PassesAudioWithASidechainAndRestoresItsState)
     EXPECT_EQ (freshRoot->getText (freshRoot->getValue(), 64), rootText);
 }
 
+namespace
+{
+// A VST3 host keeps the plug-in's chunk inside its own state (JUCE's host: an XML element with
+// the component's stream in Base64); these reach our chunk through that wrapping.
+juce::MemoryBlock wrapForVst3Host (const juce::MemoryBlock& chunk)
+{
+    juce::XmlElement hostState ("VST3PluginState");
+    hostState.createNewChildElement ("IComponent")->addTextElement (chunk.toBase64Encoding());
+    juce::MemoryBlock wrapped;
+    juce::AudioProcessor::copyXmlToBinary (hostState, wrapped);
+    return wrapped;
+}
+
+juce::MemoryBlock unwrapFromVst3Host (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock chunk;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = xml->getChildByName ("IComponent"))
+            chunk.fromBase64Encoding (component->getAllSubText());
+    return chunk;
+}
+
+juce::String textOf (ThudlanternProcessor& p, const char* parameterId)
+{
+    return p.getParameterTree().getParameter (parameterId)->getCurrentValueAsText();
+}
+} // namespace
+
+using PluginHostVst3Test = PluginHostTest;
+
+// Slots, detected root and kick snapshot go into the plug-in through the host, come out of it
+// in the host's saved project, and go whole into a second hosted instance.
+TEST_P (PluginHostVst3Test, CompleteStateSurvivesTheHostIntoAFreshInstance)
+{
+    ThudlanternProcessor source;
+    RichState::build (source);
+
+    auto first = load();
+    ASSERT_NE (first, nullptr);
+    const auto injected = wrapForVst3Host (chunkOf (source));
+    first->setStateInformation (injected.getData(), (int) injected.getSize());
+    juce::MemoryBlock project;
+    first->getStateInformation (project);
+    first.reset();
+
+    auto fresh = load();
+    ASSERT_NE (fresh, nullptr);
+    fresh->setStateInformation (project.getData(), (int) project.getSize());
+    auto* depth = findParameter (*fresh, Thudlantern::ParamIds::depth);
+    auto* root = findParameter (*fresh, Thudlantern::ParamIds::root);
+    ASSERT_NE (depth, nullptr);
+    ASSERT_NE (root, nullptr);
+    EXPECT_EQ (depth->getText (depth->getValue(), 64), textOf (source, Thudlantern::ParamIds::depth));
+    EXPECT_EQ (root->getText (root->getValue(), 64), textOf (source, Thudlantern::ParamIds::root));
+
+    juce::MemoryBlock reopened;
+    fresh->getStateInformation (reopened);
+    const auto chunk = unwrapFromVst3Host (reopened);
+    ASSERT_GT (chunk.getSize(), 0u);
+    ThudlanternProcessor inspected;
+    inspected.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    pumpMessages();
+    expectRichState (inspected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3, PluginHostVst3Test, ::testing::Values (Format::vst3), formatName);
+
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, ::testing::Values (Format::vst3, Format::lv2), formatName);
 
 TEST (Vst3Factory, ClassIdsCarryTheManufacturerAndPluginCodes)
@@ -229,25 +319,26 @@ TEST (Vst3Factory, ClassIdsCarryTheManufacturerAndPluginCodes)
 
     // A FUID is four 32-bit words. Windows keeps it in COM order (first word and the two halves
     // of the second little-endian); every other platform stores the words big-endian.
-    auto expected = [] (std::uint32_t w1, std::uint32_t w2) {
+    auto expected = [] (std::uint32_t w1, std::uint32_t w2)
+    {
         const std::uint32_t words[] = { w1, w2, 0x517a726e /* "Qzrn" */, 0x54646c71 /* "Tdlq" */ };
-        std::array<unsigned char, 16> cid {};
+        std::array<unsigned char, 16> cid{};
         for (int w = 0; w < 4; ++w)
             for (int b = 0; b < 4; ++b)
                 cid[(size_t) (w * 4 + b)] = (unsigned char) (words[w] >> (24 - 8 * b));
-       #if JUCE_WINDOWS
+#if JUCE_WINDOWS
         std::reverse (cid.begin(), cid.begin() + 4);
         std::reverse (cid.begin() + 4, cid.begin() + 6);
         std::reverse (cid.begin() + 6, cid.begin() + 8);
-       #endif
+#endif
         return cid;
     };
     const auto componentId = expected (0xABCDEF01, 0x9182FAEB);
     const auto controllerId = expected (0xABCDEF01, 0x1234ABCD);
-   #if JUCE_WINDOWS
-    EXPECT_EQ (componentId, (std::array<unsigned char, 16> { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'Q', 'z',
-                                                              'r', 'n', 'T', 'd', 'l', 'q' }));
-   #endif
+#if JUCE_WINDOWS
+    EXPECT_EQ (componentId, (std::array<unsigned char, 16>{ 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'Q', 'z',
+                                                            'r', 'n', 'T', 'd', 'l', 'q' }));
+#endif
     bool sawComponent = false, sawController = false;
     for (const auto& c : classes)
     {

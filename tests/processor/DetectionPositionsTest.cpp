@@ -1,7 +1,7 @@
 // Where detections put the carve: sub and punch positions through the processor.
 #include "Analysis/NoteMapping.h"
 #include "Processor/ParameterIds.h"
-#include "support/ProcessorHarness.h"
+#include "support/StateFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +17,12 @@ class DetectionPositionsTest : public ::testing::Test
 {
 protected:
     ThudlanternProcessor processor;
-
-    static CalibrationResultForUI found (int root, int oct, float tune, int confidence)
-    {
-        CalibrationResultForUI r;
-        r.status = CalibrationResultForUI::kRootFound;
-        r.rootIndex = root;
-        r.octIndex = oct;
-        r.tuneSemitones = tune;
-        r.confidence = confidence;
-        r.statusText = juce::String (confidence) + "% SURE KICK ROOT = " + Thudlantern::noteText (root, oct);
-        return r;
-    }
 };
 } // namespace
 
 TEST_F (DetectionPositionsTest, AFoundRootBecomesTheSubPositionAndDrivesTheParameters)
 {
-    processor.handleCalibrationResult (found (9, 0, 0.12f, 93));
+    processor.handleCalibrationResult (foundRoot (9, 0, 0.12f, 93));
 
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 0.0f);
@@ -54,7 +42,7 @@ TEST_F (DetectionPositionsTest, AFoundRootBecomesTheSubPositionAndDrivesTheParam
 
 TEST_F (DetectionPositionsTest, FailuresUseTheStrongestPeakOrOnlyDropTheRoot)
 {
-    processor.handleCalibrationResult (found (9, 0, 0.0f, 80));
+    processor.handleCalibrationResult (foundRoot (9, 0, 0.0f, 80));
 
     CalibrationResultForUI failed;
     failed.status = CalibrationResultForUI::kGlide;
@@ -82,7 +70,7 @@ TEST_F (DetectionPositionsTest, FailuresUseTheStrongestPeakOrOnlyDropTheRoot)
 
 TEST_F (DetectionPositionsTest, UserEditsResetTuneAndAreRememberedWithTheOldText)
 {
-    processor.handleCalibrationResult (found (9, 0, 0.3f, 90));
+    processor.handleCalibrationResult (foundRoot (9, 0, 0.3f, 90));
     setPlain (processor, id::root, 2.0f); // the user picks D
     EXPECT_FLOAT_EQ (plainValue (processor, id::tune), 0.0f);
 
@@ -108,7 +96,7 @@ TEST_F (DetectionPositionsTest, SetRootFromFrequencyKeepsItsTune)
 
 TEST_F (DetectionPositionsTest, SwitchingToPunchWithoutASnapshotClearsTheRoot)
 {
-    processor.handleCalibrationResult (found (9, 0, 0.2f, 90));
+    processor.handleCalibrationResult (foundRoot (9, 0, 0.2f, 90));
     processor.toggleDetectionMode();
 
     EXPECT_EQ (processor.detectionMode.load(), modes::punch);

@@ -1,5 +1,5 @@
 #include "Processor/ParameterIds.h"
-#include "support/ProcessorHarness.h"
+#include "support/RichStateChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,30 +9,10 @@ namespace keys = Thudlantern::StateKeys;
 
 namespace
 {
-juce::MemoryBlock chunkOf (ThudlanternProcessor& p)
-{
-    juce::MemoryBlock chunk;
-    p.getStateInformation (chunk);
-    return chunk;
-}
-
-juce::MemoryBlock chunkOf (const juce::XmlElement& xml)
-{
-    juce::MemoryBlock chunk;
-    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
-    return chunk;
-}
-
 void load (ThudlanternProcessor& p, const juce::MemoryBlock& chunk)
 {
     p.setStateInformation (chunk.getData(), (int) chunk.getSize());
     pumpMessages();
-}
-
-std::unique_ptr<juce::XmlElement> xmlOf (ThudlanternProcessor& p)
-{
-    const auto chunk = chunkOf (p);
-    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
 }
 
 void setStoredValue (juce::XmlElement& state, const char* parameterId, const juce::String& value)
@@ -44,17 +24,8 @@ void setStoredValue (juce::XmlElement& state, const char* parameterId, const juc
 
 float slotValue (const juce::ValueTree& slot, const char* parameterId)
 {
-    return (float) slot.getChildWithProperty (keys::parameterIdProperty, parameterId).getProperty (keys::parameterValue);
-}
-
-Thudlantern::KickSpectrumFrame rampSnapshot()
-{
-    Thudlantern::KickSpectrumFrame frame {};
-    for (int i = 0; i < Thudlantern::kDisplayPoints; ++i)
-        frame.bins[i] = (float) i / (float) (Thudlantern::kDisplayPoints - 1);
-    frame.peak = 0.25f;
-    frame.valid = true;
-    return frame;
+    return (float) slot.getChildWithProperty (keys::parameterIdProperty, parameterId)
+        .getProperty (keys::parameterValue);
 }
 } // namespace
 
@@ -153,6 +124,32 @@ TEST (SavedState, KickSnapshotTravelsWithTheState)
     EXPECT_FALSE (loaded.getParameterTree().state.hasProperty (keys::kickSpectrumSnapshot));
 }
 
+TEST (SavedState, SlotBWithADetectedRootAndASnapshotComesBackWholeInAFreshInstance)
+{
+    ThudlanternProcessor saved;
+    RichState::build (saved);
+    ThudlanternProcessor loaded;
+    load (loaded, chunkOf (saved));
+    expectRichState (loaded);
+}
+
+// Hosts save right after loading (a "save as" of a project just opened); the snapshot must not be
+// lost while the analysis worker still has the restore queued.
+TEST (SavedState, StateSavedRightAfterALoadKeepsTheLoadedSnapshot)
+{
+    ThudlanternProcessor saved;
+    RichState::build (saved);
+    const auto chunk = chunkOf (saved);
+    for (int attempt = 0; attempt < 10; ++attempt)
+    {
+        ThudlanternProcessor loaded;
+        loaded.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        const auto resaved = xmlOf (loaded);
+        ASSERT_NE (resaved, nullptr);
+        EXPECT_TRUE (resaved->hasAttribute (keys::kickSpectrumSnapshot)) << "attempt " << attempt;
+    }
+}
+
 // Every damaged chunk either leaves the current state as it was or loads what is valid in it.
 TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
 {
@@ -162,7 +159,8 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
     const auto good = chunkOf (source);
     const auto goodXml = xmlOf (source);
 
-    auto edited = [&goodXml] (std::function<void (juce::XmlElement&)> edit) {
+    auto edited = [&goodXml] (std::function<void (juce::XmlElement&)> edit)
+    {
         auto copy = std::make_unique<juce::XmlElement> (*goodXml);
         edit (*copy);
         return chunkOf (*copy);
@@ -188,7 +186,8 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         { "below range", edited ([] (auto& x) { setStoredValue (x, id::width, "-3"); }), 20.0f, 0.5f },
         { "not a number", edited ([] (auto& x) { setStoredValue (x, id::depth, "nan"); }), 0.0f, 5.0f },
         { "bad snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "%%%"); }), 20.0f, 5.0f },
-        { "short snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "AAgAAA=="); }), 20.0f, 5.0f },
+        { "short snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "AAgAAA=="); }), 20.0f,
+          5.0f },
         { "good", good, 20.0f, 5.0f },
     };
     for (const auto& c : cases)

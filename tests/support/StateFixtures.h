@@ -1,0 +1,74 @@
+#pragma once
+
+// Saved-state helpers shared by the processor, host, tool and fuzz tests.
+#include "Analysis/NoteMapping.h"
+#include "Processor/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+
+namespace Thudlantern::Testing
+{
+inline juce::MemoryBlock chunkOf (ThudlanternProcessor& p)
+{
+    juce::MemoryBlock chunk;
+    p.getStateInformation (chunk);
+    return chunk;
+}
+
+inline juce::MemoryBlock chunkOf (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary (xml, chunk);
+    return chunk;
+}
+
+inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& chunk)
+{
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), (int) chunk.getSize());
+}
+
+inline std::unique_ptr<juce::XmlElement> xmlOf (ThudlanternProcessor& p) { return xmlOf (chunkOf (p)); }
+
+// A snapshot no real kick gives, so a restored one is recognisable bin for bin.
+inline KickSpectrumFrame rampSnapshot()
+{
+    KickSpectrumFrame frame{};
+    for (int i = 0; i < kDisplayPoints; ++i)
+        frame.bins[i] = (float) i / (float) (kDisplayPoints - 1);
+    frame.peak = 0.25f;
+    frame.valid = true;
+    return frame;
+}
+
+inline CalibrationResultForUI foundRoot (int root, int oct, float tune, int confidence)
+{
+    CalibrationResultForUI r;
+    r.status = CalibrationResultForUI::kRootFound;
+    r.rootIndex = root;
+    r.octIndex = oct;
+    r.tuneSemitones = tune;
+    r.confidence = confidence;
+    r.statusText = juce::String (confidence) + "% SURE KICK ROOT = " + noteText (root, oct);
+    return r;
+}
+
+// The richest state a session leaves behind: slot A with its own depth, slot B active with a
+// detected root, other knob values and a kick snapshot. The values are what `expectRichState` checks.
+struct RichState
+{
+    static constexpr float slotADepth = 10.0f;
+    static constexpr float depth = 18.0f, width = 3.0f;
+    static constexpr int root = 9, oct = 1;
+    static constexpr float tune = 0.12f;
+
+    static void build (ThudlanternProcessor& p)
+    {
+        setPlain (p, ParamIds::depth, slotADepth);
+        p.switchSlot();
+        p.handleCalibrationResult (foundRoot (root, oct, tune, 90));
+        setPlain (p, ParamIds::depth, depth);
+        setPlain (p, ParamIds::width, width);
+        p.getRootCalibrator().restoreSpectrum (rampSnapshot());
+        p.getRootCalibrator().waitForWorker (5000);
+    }
+};
+} // namespace Thudlantern::Testing
