@@ -72,7 +72,7 @@ void RootCalibrator::processSample (float x, float level) noexcept
         floorLevel += (level - floorLevel) * floorCoefficient;
 
     const bool above = level >= kSignalLevel && level >= floorLevel * onsetRatio;
-    const bool onset = above && !wasAbove;
+    const bool onset = above && ! wasAbove;
     wasAbove = above;
 
     if (holdOff > 0)
@@ -85,12 +85,12 @@ void RootCalibrator::processSample (float x, float level) noexcept
             signalSeen.store (true, std::memory_order_relaxed);
 
         const bool start = (onset && holdOff == 0) || forceCapture.exchange (false, std::memory_order_relaxed);
-        if (!start)
+        if (! start)
             return;
 
         // The timer may have just ended the cycle; never overwrite its transition.
         int expected = kListening;
-        if (!state.compare_exchange_strong (expected, kCapturing, std::memory_order_acq_rel))
+        if (! state.compare_exchange_strong (expected, kCapturing, std::memory_order_acq_rel))
             return;
 
         capturePosition = 0;
@@ -157,50 +157,47 @@ void RootCalibrator::timerCallback()
 
     switch (state.load (std::memory_order_acquire))
     {
-    case kIdle:
-        if (!hasResultOnce.load() || !snapshots.stagingIsValid() || needRefresh.load())
-            startCycle (true);
-        break;
-
-    case kListening:
-    {
-        if ((std::uint32_t) (clock() - listenStart) <= kListenTimeoutMs)
+        case kIdle:
+            if (! hasResultOnce.load() || ! snapshots.stagingIsValid() || needRefresh.load())
+                startCycle (true);
             break;
 
-        if (signalSeen.load (std::memory_order_relaxed))
+        case kListening:
         {
-            // Something is playing but no clear onset came: take whatever is there.
-            forceCapture.store (true, std::memory_order_relaxed);
+            if ((std::uint32_t) (clock() - listenStart) <= kListenTimeoutMs)
+                break;
+
+            if (signalSeen.load (std::memory_order_relaxed))
+            {
+                // Something is playing but no clear onset came: take whatever is there.
+                forceCapture.store (true, std::memory_order_relaxed);
+                break;
+            }
+
+            int expected = kListening;
+            if (! state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel))
+                break;
+
+            if (autoStarted.load())
+                break;
+
+            CalibrationResultForUI noSignal;
+            noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
+            noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
+            if (onResult)
+                onResult (noSignal);
             break;
         }
 
-        int expected = kListening;
-        if (!state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel))
+        case kCaptured:
+            state.store (kAnalysing, std::memory_order_release);
+            postAnalysis (! autoStarted.load());
             break;
 
-        if (autoStarted.load())
-            break;
+        case kAnalysing: finishAnalysis(); break;
 
-        CalibrationResultForUI noSignal;
-        noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
-        noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
-        if (onResult)
-            onResult (noSignal);
-        break;
-    }
-
-    case kCaptured:
-        state.store (kAnalysing, std::memory_order_release);
-        postAnalysis (!autoStarted.load());
-        break;
-
-    case kAnalysing:
-        finishAnalysis();
-        break;
-
-    case kCapturing:
-    default:
-        break;
+        case kCapturing:
+        default: break;
     }
 }
 
@@ -212,8 +209,7 @@ void RootCalibrator::postAnalysis (bool trackThePitch)
     const auto rate = capturedRate;
     const auto cycle = ++postedCycle;
 
-    worker.addJob ([this, samples = std::move (samples), rate, trackThePitch, cycle]
-                   { analyse (samples, rate, trackThePitch, cycle); });
+    worker.addJob ([this, samples = std::move (samples), rate, trackThePitch, cycle] { analyse (samples, rate, trackThePitch, cycle); });
 }
 
 void RootCalibrator::analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle)
@@ -244,7 +240,7 @@ void RootCalibrator::finishAnalysis()
 
     // The user asked while an automatic capture was already with the worker, which skipped the
     // pitch. Track this very capture rather than report an older detection or none at all.
-    if (!pitchTracked)
+    if (! pitchTracked)
     {
         postAnalysis (true);
         return;

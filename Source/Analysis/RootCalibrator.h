@@ -112,17 +112,17 @@ private:
 
     const Clock clock;
 
-    std::atomic<int> state{ kIdle };
-    std::atomic<bool> autoStarted{ false };
-    std::atomic<bool> hasResultOnce{ false };      // cleared by clearSpectrum's job on the worker
-    std::atomic<std::int64_t> silentSamples{ 0 };  // written by the audio thread only
-    std::int64_t silenceLimit = 0;                 // set in prepare
-    std::atomic<int> pendingRestores{ 0 };         // restores posted, not yet run by the worker
-    std::atomic<bool> needRefresh{ false };        // cleared by the worker on a valid snapshot
-    std::atomic<std::uint32_t> lastBlockTime{ 0 }; // audio thread writes, timer reads; 0 until the first block
+    std::atomic<int> state { kIdle };
+    std::atomic<bool> autoStarted { false };
+    std::atomic<bool> hasResultOnce { false };      // cleared by clearSpectrum's job on the worker
+    std::atomic<std::int64_t> silentSamples { 0 };  // written by the audio thread only
+    std::int64_t silenceLimit = 0;                  // set in prepare
+    std::atomic<int> pendingRestores { 0 };         // restores posted, not yet run by the worker
+    std::atomic<bool> needRefresh { false };        // cleared by the worker on a valid snapshot
+    std::atomic<std::uint32_t> lastBlockTime { 0 }; // audio thread writes, timer reads; 0 until the first block
 
     // Audio thread while listening or capturing; the timer reads them after seeing kCaptured.
-    juce::AudioBuffer<float> captureBuffer{ 1, 0 };
+    juce::AudioBuffer<float> captureBuffer { 1, 0 };
     int captureLength = 0;
     int minimumCapture = 0;
     int capturePosition = 0;
@@ -138,8 +138,8 @@ private:
     float floorCoefficient = 0.0f;
     float onsetRatio = 1.0f;
 
-    std::atomic<bool> signalSeen{ false };   // set by the audio thread while listening
-    std::atomic<bool> forceCapture{ false }; // set by the timer, taken by the audio thread
+    std::atomic<bool> signalSeen { false };   // set by the audio thread while listening
+    std::atomic<bool> forceCapture { false }; // set by the timer, taken by the audio thread
 
     // Message thread.
     std::uint32_t listenStart = 0;
@@ -148,11 +148,11 @@ private:
     // Written by the worker, read by the timer once finishedCycle equals postedCycle (acquire).
     PitchTrack pitchTrack;
     bool pitchTracked = false; // the finished job tracked the pitch (automatic jobs skip it)
-    std::atomic<std::uint32_t> finishedCycle{ 0 };
+    std::atomic<std::uint32_t> finishedCycle { 0 };
 
     KickSnapshotStore snapshots; // written by the worker only
 
     // Last, so it is destroyed (and its thread joined) before anything its jobs touch.
-    juce::ThreadPool worker{ 1 };
+    juce::ThreadPool worker { 1 };
 };
 } // namespace Thudlantern

@@ -23,7 +23,7 @@ std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeI
 
     juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) textLength));
     auto xml = document.getDocumentElement();
-    if (!document.getLastParseError().isEmpty())
+    if (! document.getLastParseError().isEmpty())
         return {};
     return xml;
 }
@@ -65,7 +65,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     // A slot saved on its own loads as a whole state.
     if (xml->hasTagName (keys::presetSlotA) || xml->hasTagName (keys::presetSlotB))
         xml->setTagName (keys::parameterTreeType);
-    if (!xml->hasTagName (keys::parameterTreeType))
+    if (! xml->hasTagName (keys::parameterTreeType))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
@@ -79,7 +79,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     restoringState.store (false);
     history.resetActiveHistory();
 
-    const bool predatesPositions = !state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
+    const bool predatesPositions = ! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
     if (predatesPositions)
     {
         Thudlantern::RootPosition sub;
@@ -95,7 +95,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     syncMaxStateFromTree();
 
     slots.loadSlotsFrom (*xml, xml->getBoolAttribute (keys::presetSlotAIsActive, true));
-    history.resetInactiveHistory (slots.getSlot (!slots.isSlotAActive()));
+    history.resetInactiveHistory (slots.getSlot (! slots.isSlotAActive()));
 
     if (xml->hasAttribute (keys::kickSpectrumSnapshot))
         if (auto snapshot = Thudlantern::decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot)))

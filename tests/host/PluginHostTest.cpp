@@ -20,10 +20,7 @@ enum class Format
     lv2
 };
 
-std::string formatName (const testing::TestParamInfo<Format>& info)
-{
-    return info.param == Format::vst3 ? "VST3" : "LV2";
-}
+std::string formatName (const testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
 
 class PluginHostTest : public ::testing::TestWithParam<Format>
 {
@@ -39,8 +36,8 @@ protected:
         {
             format = std::make_unique<juce::LV2PluginFormat>();
             const juce::File bundle (THUDLANTERN_TEST_LV2_BUNDLE);
-            for (const auto& uri : format->searchPathsForPlugins (
-                     juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
+            for (const auto& uri :
+                 format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
                 format->findAllTypesForFile (descriptions, uri);
         }
         ASSERT_EQ (descriptions.size(), 1);
@@ -58,9 +55,8 @@ protected:
     // plug-in URI, ":" and our id; VST3 by the number the wrapper derives from the id.
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const char* id)
     {
-        const auto wanted = GetParam() == Format::vst3
-                                ? juce::String ((juce::int32) (juce::String (id).hashCode() & 0x7fffffff))
-                                : "des:" + descriptions[0]->fileOrIdentifier + ":" + id;
+        const auto wanted = GetParam() == Format::vst3 ? juce::String ((juce::int32) (juce::String (id).hashCode() & 0x7fffffff))
+                                                       : "des:" + descriptions[0]->fileOrIdentifier + ":" + id;
         for (auto* parameter : instance.getParameters())
             if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
                 if (hosted->getParameterID() == wanted)
@@ -167,14 +163,13 @@ TEST_P (PluginHostTest, AcceptsAndRefusesLayoutsThroughTheWrapper)
     // An LV2 bundle declares one fixed set of ports (stereo in, stereo sidechain, stereo out), so
     // an LV2 host can only ever ask for that one layout.
     const Case cases[] = {
-        { mono, mono, mono, true, false },      { mono, mono, stereo, true, false },
-        { mono, mono, disabled, true, false },  { stereo, stereo, mono, true, false },
-        { stereo, stereo, stereo, true, true }, { stereo, stereo, disabled, true, false },
+        { mono, mono, mono, true, false },     { mono, mono, stereo, true, false },    { mono, mono, disabled, true, false },
+        { stereo, stereo, mono, true, false }, { stereo, stereo, stereo, true, true }, { stereo, stereo, disabled, true, false },
         { mono, stereo, stereo, false, true },
     };
     for (const auto& c : cases)
     {
-        if (GetParam() == Format::lv2 && !c.lv2CanOffer)
+        if (GetParam() == Format::lv2 && ! c.lv2CanOffer)
             continue;
         SCOPED_TRACE (c.in.getDescription() + " -> " + c.out.getDescription() + " + " + c.sidechain.getDescription());
         auto layout = makeLayout (c.in, c.sidechain);
@@ -322,7 +317,7 @@ TEST (Vst3Factory, ClassIdsCarryTheManufacturerAndPluginCodes)
     auto expected = [] (std::uint32_t w1, std::uint32_t w2)
     {
         const std::uint32_t words[] = { w1, w2, 0x517a726e /* "Qzrn" */, 0x54646c71 /* "Tdlq" */ };
-        std::array<unsigned char, 16> cid{};
+        std::array<unsigned char, 16> cid {};
         for (int w = 0; w < 4; ++w)
             for (int b = 0; b < 4; ++b)
                 cid[(size_t) (w * 4 + b)] = (unsigned char) (words[w] >> (24 - 8 * b));
@@ -336,8 +331,8 @@ TEST (Vst3Factory, ClassIdsCarryTheManufacturerAndPluginCodes)
     const auto componentId = expected (0xABCDEF01, 0x9182FAEB);
     const auto controllerId = expected (0xABCDEF01, 0x1234ABCD);
 #if JUCE_WINDOWS
-    EXPECT_EQ (componentId, (std::array<unsigned char, 16>{ 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'Q', 'z',
-                                                            'r', 'n', 'T', 'd', 'l', 'q' }));
+    EXPECT_EQ (componentId,
+               (std::array<unsigned char, 16> { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'Q', 'z', 'r', 'n', 'T', 'd', 'l', 'q' }));
 #endif
     bool sawComponent = false, sawController = false;
     for (const auto& c : classes)

@@ -24,8 +24,7 @@ void setStoredValue (juce::XmlElement& state, const char* parameterId, const juc
 
 float slotValue (const juce::ValueTree& slot, const char* parameterId)
 {
-    return (float) slot.getChildWithProperty (keys::parameterIdProperty, parameterId)
-        .getProperty (keys::parameterValue);
+    return (float) slot.getChildWithProperty (keys::parameterIdProperty, parameterId).getProperty (keys::parameterValue);
 }
 } // namespace
 
@@ -186,8 +185,7 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         { "below range", edited ([] (auto& x) { setStoredValue (x, id::width, "-3"); }), 20.0f, 0.5f },
         { "not a number", edited ([] (auto& x) { setStoredValue (x, id::depth, "nan"); }), 0.0f, 5.0f },
         { "bad snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "%%%"); }), 20.0f, 5.0f },
-        { "short snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "AAgAAA=="); }), 20.0f,
-          5.0f },
+        { "short snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "AAgAAA=="); }), 20.0f, 5.0f },
         { "good", good, 20.0f, 5.0f },
     };
     for (const auto& c : cases)

@@ -31,7 +31,7 @@ inline std::unique_ptr<juce::XmlElement> xmlOf (ThudlanternProcessor& p) { retur
 // A snapshot no real kick gives, so a restored one is recognisable bin for bin.
 inline KickSpectrumFrame rampSnapshot()
 {
-    KickSpectrumFrame frame{};
+    KickSpectrumFrame frame {};
     for (int i = 0; i < kDisplayPoints; ++i)
         frame.bins[i] = (float) i / (float) (kDisplayPoints - 1);
     frame.peak = 0.25f;
