@@ -27,7 +27,22 @@ std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeI
         return {};
     return xml;
 }
+
+// Our chunk as a full state: a slot stored alone loads as one; any other root is not ours.
+std::unique_ptr<juce::XmlElement> readStateChunk (const void* data, int sizeInBytes)
+{
+    auto xml = readCompleteChunk (data, sizeInBytes);
+    if (xml == nullptr)
+        return {};
+    if (xml->hasTagName (keys::presetSlotA) || xml->hasTagName (keys::presetSlotB))
+        xml->setTagName (keys::parameterTreeType);
+    if (! xml->hasTagName (keys::parameterTreeType))
+        return {};
+    return xml;
+}
 } // namespace
+
+bool ThudlanternProcessor::isStateChunk (const void* data, int sizeInBytes) { return readStateChunk (data, sizeInBytes) != nullptr; }
 
 void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -59,13 +74,8 @@ void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
 void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     // Anything that is not our own chunk leaves the current state as it is.
-    auto xml = readCompleteChunk (data, sizeInBytes);
+    auto xml = readStateChunk (data, sizeInBytes);
     if (xml == nullptr)
-        return;
-    // A slot saved on its own loads as a whole state.
-    if (xml->hasTagName (keys::presetSlotA) || xml->hasTagName (keys::presetSlotB))
-        xml->setTagName (keys::parameterTreeType);
-    if (! xml->hasTagName (keys::parameterTreeType))
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);

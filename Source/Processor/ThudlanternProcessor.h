@@ -46,6 +46,8 @@ public:
     void changeProgramName (int, const juce::String&) override;
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    // Whether setStateInformation would take the data; anything else it ignores.
+    static bool isStateChunk (const void* data, int sizeInBytes);
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================

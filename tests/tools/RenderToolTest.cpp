@@ -1,4 +1,6 @@
 // Runs the built thudlantern-render as a user would and checks what it says and writes.
+#include "support/StateFixtures.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -62,18 +64,41 @@ protected:
 
     juce::String path (const juce::File& f) const { return f.getFullPathName(); }
 
+    // A kick whose pitch sweeps down into an A1 tail, on every beat.
+    juce::File writeA1Kick()
+    {
+        const double rate = 48000.0;
+        juce::AudioBuffer<float> kickBuffer (1, (int) rate * 2);
+        for (int i = 0; i < kickBuffer.getNumSamples(); ++i)
+        {
+            const double t = std::fmod (i / rate, 0.5);
+            const double phase = 6.283185307179586 * (55.0 * t + 110.0 * 0.02 * (1.0 - std::exp (-t / 0.02)));
+            kickBuffer.setSample (0, i, (float) (0.8 * std::sin (phase) * std::exp (-t / 0.35)));
+        }
+        const auto kickFile = dir.getChildFile ("a1kick.wav");
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (kickFile.createOutputStream().release(), rate, 1, 24, {}, 0));
+        if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (kickBuffer, 0, kickBuffer.getNumSamples()))
+            ADD_FAILURE() << "cannot write " << path (kickFile);
+        return kickFile;
+    }
+
     const juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .getChildFile ("thudlantern-render-test-" + juce::String (juce::Random().nextInt64()));
-    const juce::File bass = dir.getChildFile ("bass.wav"), kick = dir.getChildFile ("kick.wav"),
-                     kick44 = dir.getChildFile ("kick44.wav"), threeChannels = dir.getChildFile ("three.wav"),
-                     notAudio = dir.getChildFile ("notaudio.wav"), existing = dir.getChildFile ("existing.wav"),
-                     out = dir.getChildFile ("out.wav");
+    const juce::File bass = dir.getChildFile ("bass.wav"), kick = dir.getChildFile ("kick.wav"), kick44 = dir.getChildFile ("kick44.wav"),
+                     threeChannels = dir.getChildFile ("three.wav"), notAudio = dir.getChildFile ("notaudio.wav"),
+                     existing = dir.getChildFile ("existing.wav"), out = dir.getChildFile ("out.wav");
 };
 } // namespace
 
 TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
 {
-    struct Case { const char* what; juce::StringArray args; const char* message; };
+    struct Case
+    {
+        const char* what;
+        juce::StringArray args;
+        const char* message;
+    };
     const auto b = path (bass), k = path (kick), o = path (out);
     const Case cases[] = {
         { "missing bass", { "--bass", path (dir.getChildFile ("nope.wav")), "--kick", k, "-o", o }, "bass file not found" },
@@ -90,6 +115,22 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
         { "unknown note", { "--bass", b, "--kick", k, "-o", o, "--set", "root=H" }, "cannot read" },
         { "bad block size", { "--bass", b, "--kick", k, "-o", o, "--block", "0" }, "--block" },
         { "missing output", { "--bass", b, "--kick", k }, "missing -o" },
+        { "missing state",
+          { "--bass", b, "--kick", k, "-o", o, "--state", path (dir.getChildFile ("nope.state")) },
+          "state file not found" },
+        { "state is a folder", { "--bass", b, "--kick", k, "-o", o, "--state", path (dir) }, "state file is a folder" },
+        { "state is audio", { "--bass", b, "--kick", k, "-o", o, "--state", b }, "not a saved Thudlantern state" },
+        { "state is text", { "--bass", b, "--kick", k, "-o", o, "--state", path (notAudio) }, "not a saved Thudlantern state" },
+        { "state saved over the bass",
+          { "--bass", b, "--kick", k, "-o", o, "--save-state", b, "--force" },
+          "must not be one of the input files" },
+        { "state saved over the output",
+          { "--bass", b, "--kick", k, "-o", o, "--save-state", o, "--force" },
+          "must not overwrite another output" },
+        { "state saved over a file", { "--bass", b, "--kick", k, "-o", o, "--save-state", path (existing) }, "already exists" },
+        { "detection state over the kick",
+          { "--detect-root", "--kick", k, "--save-state", k, "--force" },
+          "must not be one of the input files" },
     };
     const auto bassBefore = contentsOf (bass);
     for (const auto& c : cases)
@@ -107,9 +148,9 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
 
 TEST_F (RenderToolTest, RendersResamplesTheKickAndReplacesOnlyWithForce)
 {
-    auto result = runRender ({ "--bass", path (bass), "--kick", path (kick44), "-o", path (existing), "--force",
-                               "--set", "root=A", "--set", "oct=1", "--set", "hpf=off", "--set", "releaseSync=1",
-                               "--set", "releaseSyncDivision=1/8D", "--report", path (dir.getChildFile ("r.json")) });
+    auto result = runRender ({ "--bass", path (bass), "--kick", path (kick44), "-o", path (existing), "--force", "--set", "root=A", "--set",
+                               "oct=1", "--set", "hpf=off", "--set", "releaseSync=1", "--set", "releaseSyncDivision=1/8D", "--report",
+                               path (dir.getChildFile ("r.json")) });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("resampling the kick from 44100 Hz")) << result.output;
 
@@ -128,23 +169,7 @@ TEST_F (RenderToolTest, RendersResamplesTheKickAndReplacesOnlyWithForce)
 
 TEST_F (RenderToolTest, DetectsTheKickRootAndCarvesThereWithAutoRoot)
 {
-    // A kick whose pitch sweeps down into an A1 tail, on every beat.
-    const double rate = 48000.0;
-    juce::AudioBuffer<float> kickBuffer (1, (int) rate * 2);
-    for (int i = 0; i < kickBuffer.getNumSamples(); ++i)
-    {
-        const double t = std::fmod (i / rate, 0.5);
-        const double phase = 6.283185307179586 * (55.0 * t + 110.0 * 0.02 * (1.0 - std::exp (-t / 0.02)));
-        kickBuffer.setSample (0, i, (float) (0.8 * std::sin (phase) * std::exp (-t / 0.35)));
-    }
-    const auto kickFile = dir.getChildFile ("a1kick.wav");
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (kickFile.createOutputStream().release(), rate, 1, 24, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (kickBuffer, 0, kickBuffer.getNumSamples());
-    }
+    const auto kickFile = writeA1Kick();
 
     const auto report = dir.getChildFile ("root.json");
     auto result = runRender ({ "--detect-root", "--kick", path (kickFile), "--report", path (report) });
@@ -155,8 +180,8 @@ TEST_F (RenderToolTest, DetectsTheKickRootAndCarvesThereWithAutoRoot)
     EXPECT_NEAR ((double) json["frequency"], 55.0, 1.5);
     EXPECT_TRUE ((int) json["status"] == 0 || (int) json["status"] == 1);
 
-    result = runRender ({ "--bass", path (bass), "--kick", path (kickFile), "-o", path (out), "--auto-root",
-                          "--set", "depth=12", "--report", path (dir.getChildFile ("render.json")) });
+    result = runRender ({ "--bass", path (bass), "--kick", path (kickFile), "-o", path (out), "--auto-root", "--set", "depth=12",
+                          "--report", path (dir.getChildFile ("render.json")) });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     const auto renderReport = juce::JSON::parse (dir.getChildFile ("render.json"));
     EXPECT_EQ (renderReport["parameters"]["root"].toString(), "A");
@@ -165,4 +190,41 @@ TEST_F (RenderToolTest, DetectsTheKickRootAndCarvesThereWithAutoRoot)
     result = runRender ({ "--detect-root" });
     EXPECT_NE (result.exitCode, 0);
     EXPECT_TRUE (result.output.contains ("--detect-root needs --kick FILE")) << result.output;
+}
+
+// A detection kept in a state file, and a render reproduced from the state it saved.
+TEST_F (RenderToolTest, SavedStatesKeepADetectionAndReproduceARender)
+{
+    const auto kickFile = writeA1Kick();
+    const auto detected = dir.getChildFile ("detected.state");
+    auto result = runRender ({ "--detect-root", "--kick", path (kickFile), "--save-state", path (detected) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    {
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (detected.loadFileAsData (chunk));
+        ThudlanternProcessor loaded;
+        loaded.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        const auto sub = loaded.loadPosition (Thudlantern::DetectionModes::sub);
+        EXPECT_TRUE (sub.hasPosition);
+        EXPECT_EQ (Thudlantern::noteText (sub.rootIndex, sub.octIndex), "A1");
+        EXPECT_TRUE (sub.statusText.contains ("SURE KICK ROOT = A1")) << sub.statusText;
+        ASSERT_TRUE (loaded.getRootCalibrator().waitForWorker (5000));
+        EXPECT_TRUE (loaded.getRootCalibrator().getSnapshots().stateSnapshots.acquire().valid);
+    }
+
+    const auto rendered = dir.getChildFile ("rendered.state");
+    const auto first = dir.getChildFile ("first.wav"), again = dir.getChildFile ("again.wav"), detectedHere = dir.getChildFile ("auto.wav");
+    result = runRender ({ "--bass", path (bass), "--kick", path (kickFile), "-o", path (first), "--state", path (detected), "--set",
+                          "depth=12", "--save-state", path (rendered) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    result = runRender ({ "--bass", path (bass), "--kick", path (kickFile), "-o", path (again), "--state", path (rendered) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    result =
+        runRender ({ "--bass", path (bass), "--kick", path (kickFile), "-o", path (detectedHere), "--auto-root", "--set", "depth=12" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    EXPECT_EQ (contentsOf (again), contentsOf (first));
+    EXPECT_EQ (contentsOf (detectedHere), contentsOf (first));
+    EXPECT_NE (contentsOf (first), contentsOf (bass)); // the carve did something
 }

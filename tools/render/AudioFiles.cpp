@@ -12,21 +12,12 @@ juce::AudioFormatManager& formats()
     return manager;
 }
 
-juce::File canonical (const juce::File& f)
-{
-    return f.isSymbolicLink() ? f.getLinkedTarget() : f;
-}
+juce::File canonical (const juce::File& f) { return f.isSymbolicLink() ? f.getLinkedTarget() : f; }
 } // namespace
 
-bool isSameFile (const juce::File& a, const juce::File& b)
-{
-    return canonical (a) == canonical (b);
-}
+bool isSameFile (const juce::File& a, const juce::File& b) { return canonical (a) == canonical (b); }
 
-bool canWriteFormat (const juce::File& file)
-{
-    return formats().findFormatForFileExtension (file.getFileExtension()) != nullptr;
-}
+bool canWriteFormat (const juce::File& file) { return formats().findFormatForFileExtension (file.getFileExtension()) != nullptr; }
 
 juce::String loadAudio (const juce::File& file, const juce::String& role, int maxChannels, LoadedAudio& out)
 {
@@ -42,8 +33,8 @@ juce::String loadAudio (const juce::File& file, const juce::String& role, int ma
     if (reader == nullptr)
         return role + " file is not in a supported audio format (WAV, AIFF, FLAC, Ogg Vorbis): " + path;
     if ((int) reader->numChannels > maxChannels)
-        return role + " file has " + juce::String (reader->numChannels) + " channels; at most "
-               + juce::String (maxChannels) + " are supported: " + path;
+        return role + " file has " + juce::String (reader->numChannels) + " channels; at most " + juce::String (maxChannels) +
+               " are supported: " + path;
     if (reader->numChannels < 1 || reader->sampleRate <= 0.0)
         return role + " file has no audio: " + path;
     if (reader->lengthInSamples > std::numeric_limits<int>::max())
@@ -78,12 +69,12 @@ juce::String writeAudio (const juce::File& file, const juce::AudioBuffer<float>&
             return "cannot write the output file: " + file.getFullPathName();
 
         const auto qualities = format->getQualityOptions();
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {},
-            qualities.isEmpty() ? 0 : juce::jmin (qualities.size() - 1, 8)));
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format->createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {},
+                                     qualities.isEmpty() ? 0 : juce::jmin (qualities.size() - 1, 8)));
         if (writer == nullptr)
-            return "the output format cannot store " + juce::String (buffer.getNumChannels()) + " channels at "
-                   + juce::String (sampleRate) + " Hz: " + file.getFullPathName();
+            return "the output format cannot store " + juce::String (buffer.getNumChannels()) + " channels at " +
+                   juce::String (sampleRate) + " Hz: " + file.getFullPathName();
         stream.release(); // the writer owns the stream now
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
             return "writing the output file failed: " + file.getFullPathName();
@@ -113,8 +104,7 @@ juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& input, double
         juce::WindowedSincInterpolator interpolator;
         const auto* in = padded.getReadPointer (0);
         const int primed = interpolator.process (1.0, in, scratch.get(), latency);
-        interpolator.process (ratio, in + primed, output.getWritePointer (ch), outLength,
-                              padded.getNumSamples() - primed, 0);
+        interpolator.process (ratio, in + primed, output.getWritePointer (ch), outLength, padded.getNumSamples() - primed, 0);
     }
     return output;
 }

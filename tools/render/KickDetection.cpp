@@ -14,16 +14,19 @@ constexpr double kTickMs = 1000.0 / RootCalibrator::kTimerHz;
 constexpr double kGraceSeconds = 5.0;
 } // namespace
 
-DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize)
+DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize, const juce::MemoryBlock* startState)
 {
     // The clock starts at 1: 0 means "no block yet" to the calibrator.
     auto simulatedMs = std::make_shared<std::atomic<std::uint32_t>> (1);
     // An empty statistics folder: offline detections are not the user's plug-in detections.
     ThudlanternProcessor processor ([simulatedMs] { return simulatedMs->load(); }, juce::File());
     auto& calibrator = processor.getRootCalibrator();
+    if (startState != nullptr)
+        processor.setStateInformation (startState->getData(), (int) startState->getSize());
 
     DetectionOutcome outcome;
-    calibrator.onResult = [&] (const CalibrationResultForUI& result) {
+    calibrator.onResult = [&] (const CalibrationResultForUI& result)
+    {
         outcome.delivered = true;
         outcome.result = result;
         processor.handleCalibrationResult (result);
@@ -78,6 +81,7 @@ DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sample
     if (calibrator.getSnapshots().getHasStrongest())
         outcome.strongestHz = calibrator.getSnapshots().getStrongestFrequency();
     processor.releaseResources();
+    processor.getStateInformation (outcome.state);
     return outcome;
 }
 
@@ -87,11 +91,10 @@ juce::var outcomeToJson (const DetectionOutcome& o)
     root->setProperty ("delivered", o.delivered);
     root->setProperty ("status", o.delivered ? juce::var (o.result.status) : juce::var());
     root->setProperty ("statusText", o.message);
-    const bool found = o.delivered && (o.result.status == CalibrationResultForUI::kRootFound
-                                       || o.result.status == CalibrationResultForUI::kRootFoundWide);
+    const bool found =
+        o.delivered && (o.result.status == CalibrationResultForUI::kRootFound || o.result.status == CalibrationResultForUI::kRootFoundWide);
     root->setProperty ("confidence", found ? juce::var (o.result.confidence) : juce::var());
-    root->setProperty ("note", o.applied.hasPosition ? juce::var (noteText (o.applied.rootIndex, o.applied.octIndex))
-                                                     : juce::var());
+    root->setProperty ("note", o.applied.hasPosition ? juce::var (noteText (o.applied.rootIndex, o.applied.octIndex)) : juce::var());
     root->setProperty ("root", o.applied.hasPosition ? juce::var (rootChoices[o.applied.rootIndex]) : juce::var());
     root->setProperty ("octave", o.applied.hasPosition ? juce::var (o.applied.octIndex + 1) : juce::var());
     root->setProperty ("tune", o.applied.hasPosition ? juce::var ((double) o.applied.tuneSemitones) : juce::var());

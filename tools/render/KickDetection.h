@@ -13,16 +13,19 @@ struct DetectionOutcome
 {
     bool delivered = false; // the calibrator reported before the audio (plus a grace period) ran out
     CalibrationResultForUI result;
-    juce::String message;           // the status line text the plug-in would show
-    RootPosition applied;           // root, octave and tune the processor ended up with
-    float frequencyHz = 0.0f;       // of the applied position
-    RootPosition punch;             // the punch position from the captured kick's spectrum
+    juce::String message;     // the status line text the plug-in would show
+    RootPosition applied;     // root, octave and tune the processor ended up with
+    float frequencyHz = 0.0f; // of the applied position
+    RootPosition punch;       // the punch position from the captured kick's spectrum
     std::optional<double> strongestHz;
+    juce::MemoryBlock state; // the processor's saved state afterwards: detected root, positions, snapshot
 };
 
 // Runs one requested root detection through a real processor and its calibrator, feeding the
-// kick block by block on a simulated clock (so a detection takes no wall-clock seconds).
-DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize);
+// kick block by block on a simulated clock (so a detection takes no wall-clock seconds). The
+// processor starts from `startState` when one is given (a chunk that passed the state check).
+DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize,
+                             const juce::MemoryBlock* startState = nullptr);
 
 juce::var outcomeToJson (const DetectionOutcome& outcome);
 } // namespace Thudlantern::Render

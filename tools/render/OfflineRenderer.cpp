@@ -32,8 +32,8 @@ juce::String applyParameterText (ThudlanternProcessor& processor, const juce::St
     {
         const auto first = trimmed[0];
         const bool numeric = juce::CharacterFunctions::isDigit (first) || first == '-' || first == '+' || first == '.';
-        understood = (numeric && trimmed.retainCharacters ("0123456789").isNotEmpty())
-                     || parameter->getText (parameter->getValueForText (trimmed), 64) == trimmed;
+        understood = (numeric && trimmed.retainCharacters ("0123456789").isNotEmpty()) ||
+                     parameter->getText (parameter->getValueForText (trimmed), 64) == trimmed;
     }
     if (! understood)
         return "cannot read \"" + text + "\" as a value of \"" + id + "\"";
@@ -46,17 +46,14 @@ juce::String applyParameterText (ThudlanternProcessor& processor, const juce::St
 }
 
 juce::AudioBuffer<float> renderOffline (ThudlanternProcessor& processor, const juce::AudioBuffer<float>& bass,
-                                        const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize,
-                                        FixedPlayHead& playHead, RenderStats& stats,
-                                        const std::function<void (double)>& progress)
+                                        const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize, FixedPlayHead& playHead,
+                                        RenderStats& stats, const std::function<void (double)>& progress)
 {
     const int bassChannels = bass.getNumChannels();
     const int kickChannels = kick.getNumChannels();
     const int length = bass.getNumSamples();
 
-    auto toSet = [] (int channels) {
-        return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    };
+    auto toSet = [] (int channels) { return channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); };
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (toSet (bassChannels));
     layout.inputBuses.add (toSet (kickChannels));

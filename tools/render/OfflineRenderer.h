@@ -40,7 +40,6 @@ juce::String applyParameterText (ThudlanternProcessor& processor, const juce::St
 // sidechain (same sample rate, zero-padded or cut to the bass length). The output has the bass's
 // length and channels.
 juce::AudioBuffer<float> renderOffline (ThudlanternProcessor& processor, const juce::AudioBuffer<float>& bass,
-                                        const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize,
-                                        FixedPlayHead& playHead, RenderStats& stats,
-                                        const std::function<void (double)>& progress = {});
+                                        const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize, FixedPlayHead& playHead,
+                                        RenderStats& stats, const std::function<void (double)>& progress = {});
 } // namespace Thudlantern::Render

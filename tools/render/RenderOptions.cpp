@@ -4,16 +4,13 @@ namespace Thudlantern::Render
 {
 namespace
 {
-juce::File fileFromArgument (const juce::String& path)
-{
-    return juce::File::getCurrentWorkingDirectory().getChildFile (path);
-}
+juce::File fileFromArgument (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); }
 } // namespace
 
 juce::String renderUsage()
 {
     return "usage: thudlantern-render --bass FILE --kick FILE -o OUT [options]\n"
-           "       thudlantern-render --detect-root --kick FILE [--report FILE]\n"
+           "       thudlantern-render --detect-root --kick FILE [--report FILE] [--state FILE] [--save-state FILE]\n"
            "  --detect-root      find the kick's root note as the plug-in's auto-detect does, print it and a JSON result\n"
            "  --auto-root        detect the kick's root first and carve there (explicit --set values still win)\n"
            "  --set ID=VALUE     set a parameter in its own text (repeatable), e.g. --set root=A --set hpf=off\n"
@@ -22,6 +19,8 @@ juce::String renderUsage()
            "  --block N          block size in samples (default 512)\n"
            "  --delta            write what the carve removes instead of the carved bass\n"
            "  --report FILE      write a JSON report of the run\n"
+           "  --state FILE       start from a saved plug-in state (as written by --save-state); --set values still win\n"
+           "  --save-state FILE  write the plug-in's state after the run: render it again with --state, or keep a detection\n"
            "  --force            replace an existing output file (never an input)\n"
            "Formats: WAV, AIFF, FLAC, Ogg Vorbis (chosen by the output's extension).";
 }
@@ -35,7 +34,8 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        auto needValue = [&] (juce::String& value) {
+        auto needValue = [&] (juce::String& value)
+        {
             if (i + 1 >= args.size())
             {
                 result.error = arg + " needs a value";
@@ -50,30 +50,47 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             o.showHelp = true;
         else if (arg == "--bass")
         {
-            if (! needValue (value)) return result;
+            if (! needValue (value))
+                return result;
             o.bass = fileFromArgument (value);
             haveBass = true;
         }
         else if (arg == "--kick")
         {
-            if (! needValue (value)) return result;
+            if (! needValue (value))
+                return result;
             o.kick = fileFromArgument (value);
             haveKick = true;
         }
         else if (arg == "-o" || arg == "--output")
         {
-            if (! needValue (value)) return result;
+            if (! needValue (value))
+                return result;
             o.output = fileFromArgument (value);
             haveOutput = true;
         }
         else if (arg == "--report")
         {
-            if (! needValue (value)) return result;
+            if (! needValue (value))
+                return result;
             o.report = fileFromArgument (value);
+        }
+        else if (arg == "--state")
+        {
+            if (! needValue (value))
+                return result;
+            o.state = fileFromArgument (value);
+        }
+        else if (arg == "--save-state")
+        {
+            if (! needValue (value))
+                return result;
+            o.saveState = fileFromArgument (value);
         }
         else if (arg == "--set")
         {
-            if (! needValue (value)) return result;
+            if (! needValue (value))
+                return result;
             const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
             if (! value.contains ("=") || id.isEmpty())
             {
@@ -84,7 +101,8 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         }
         else if (arg == "--tempo")
         {
-            if (! needValue (value)) return result;
+            if (! needValue (value))
+                return result;
             o.tempoBpm = value.getDoubleValue();
             if (! value.containsOnly ("0123456789.") || ! (o.tempoBpm > 0.0))
             {
@@ -98,7 +116,8 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             o.playing = false;
         else if (arg == "--block")
         {
-            if (! needValue (value)) return result;
+            if (! needValue (value))
+                return result;
             o.blockSize = value.getIntValue();
             if (! value.containsOnly ("0123456789") || o.blockSize < 1 || o.blockSize > 65536)
             {

@@ -16,6 +16,8 @@ struct RenderOptions
 {
     juce::File bass, kick, output;
     std::optional<juce::File> report;
+    std::optional<juce::File> state;     // start from this saved plug-in state
+    std::optional<juce::File> saveState; // write the plug-in's state here after the run
     juce::Array<ParameterSetting> settings;
     double tempoBpm = 120.0;
     bool hostGivesTempo = true;

@@ -6,14 +6,15 @@
 #include "render/OfflineRenderer.h"
 #include "render/RenderOptions.h"
 #include "render/RenderReport.h"
+#include "render/StateFiles.h"
 
 #include <cstdio>
 #if JUCE_WINDOWS
- #include <io.h>
- #define THUDLANTERN_ISATTY(fd) _isatty (fd)
+#include <io.h>
+#define THUDLANTERN_ISATTY(fd) _isatty (fd)
 #else
- #include <unistd.h>
- #define THUDLANTERN_ISATTY(fd) isatty (fd)
+#include <unistd.h>
+#define THUDLANTERN_ISATTY(fd) isatty (fd)
 #endif
 
 using namespace Thudlantern::Render;
@@ -35,9 +36,14 @@ void drawProgress (double fraction)
     std::fflush (stderr);
 }
 
+bool isInputFile (const juce::File& target, const RenderOptions& o)
+{
+    return isSameFile (target, o.bass) || isSameFile (target, o.kick) || (o.state.has_value() && isSameFile (target, *o.state));
+}
+
 juce::String checkOutputTarget (const juce::File& target, const juce::String& what, const RenderOptions& o)
 {
-    if (isSameFile (target, o.bass) || isSameFile (target, o.kick))
+    if (isInputFile (target, o))
         return what + " must not be one of the input files: " + target.getFullPathName();
     if (target.isDirectory())
         return what + " is a folder: " + target.getFullPathName();
@@ -55,28 +61,48 @@ juce::String describe (const DetectionOutcome& outcome)
     return "no stable root found (status " + juce::String (outcome.result.status) + ")";
 }
 
-void applyPlainValue (ThudlanternProcessor& processor, const char* parameterId, float value)
+// The state to start from, when --state names one; checked before any work is done.
+juce::String readStartState (const RenderOptions& o, juce::MemoryBlock& chunk)
 {
-    auto* parameter = processor.getParameterTree().getParameter (parameterId);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    return o.state.has_value() ? readStateFile (*o.state, chunk) : juce::String();
+}
+
+juce::String checkSaveStateTarget (const RenderOptions& o)
+{
+    if (! o.saveState.has_value())
+        return {};
+    for (const auto& other : { std::optional<juce::File> (o.output), o.report })
+        if (other.has_value() && *other != juce::File() && isSameFile (*o.saveState, *other))
+            return "the state must not overwrite another output: " + o.saveState->getFullPathName();
+    return checkOutputTarget (*o.saveState, "state file", o);
 }
 
 int runDetection (const RenderOptions& o)
 {
-    if (o.report.has_value() && isSameFile (*o.report, o.kick))
-        return fail ("the report must not overwrite the kick file: " + o.report->getFullPathName());
-    if (o.report.has_value() && o.report->exists() && ! o.force)
-        return fail ("report already exists (use --force to replace it): " + o.report->getFullPathName());
+    if (o.report.has_value())
+        if (auto error = checkOutputTarget (*o.report, "report", o); error.isNotEmpty())
+            return fail (error);
+    if (auto error = checkSaveStateTarget (o); error.isNotEmpty())
+        return fail (error);
 
+    juce::MemoryBlock startState;
+    if (auto error = readStartState (o, startState); error.isNotEmpty())
+        return fail (error);
     LoadedAudio kick;
     if (auto error = loadAudio (o.kick, "kick", 2, kick); error.isNotEmpty())
         return fail (error);
 
-    const auto outcome = detectRoot (kick.buffer, kick.sampleRate, o.blockSize);
+    const auto outcome = detectRoot (kick.buffer, kick.sampleRate, o.blockSize, o.state.has_value() ? &startState : nullptr);
     const auto json = juce::JSON::toString (outcomeToJson (outcome));
     std::printf ("%s\n%s\n", describe (outcome).toRawUTF8(), json.toRawUTF8());
     if (o.report.has_value() && ! o.report->replaceWithText (json + "\n"))
         return fail ("cannot write the report: " + o.report->getFullPathName());
+    if (o.saveState.has_value())
+    {
+        if (auto error = writeStateFile (*o.saveState, outcome.state); error.isNotEmpty())
+            return fail (error);
+        std::printf ("wrote %s\n", o.saveState->getFullPathName().toRawUTF8());
+    }
     return outcome.delivered ? 0 : 1;
 }
 
@@ -106,7 +132,12 @@ int run (const juce::StringArray& args)
         if (auto error = checkOutputTarget (*o.report, "report", o); error.isNotEmpty())
             return fail (error);
     }
+    if (auto error = checkSaveStateTarget (o); error.isNotEmpty())
+        return fail (error);
 
+    juce::MemoryBlock startState;
+    if (auto error = readStartState (o, startState); error.isNotEmpty())
+        return fail (error);
     LoadedAudio bass, kick;
     if (auto error = loadAudio (o.bass, "bass", 2, bass); error.isNotEmpty())
         return fail (error);
@@ -115,22 +146,21 @@ int run (const juce::StringArray& args)
 
     if (kick.sampleRate != bass.sampleRate)
     {
-        std::fprintf (stderr, "thudlantern-render: resampling the kick from %g Hz to the bass rate of %g Hz\n",
-                      kick.sampleRate, bass.sampleRate);
+        std::fprintf (stderr, "thudlantern-render: resampling the kick from %g Hz to the bass rate of %g Hz\n", kick.sampleRate,
+                      bass.sampleRate);
         kick.buffer = resample (kick.buffer, kick.sampleRate, bass.sampleRate);
     }
 
+    // The render starts where the state (and a detection run from it) left the plug-in.
     ThudlanternProcessor processor;
     if (o.autoRoot)
     {
-        const auto outcome = detectRoot (kick.buffer, bass.sampleRate, o.blockSize);
+        const auto outcome = detectRoot (kick.buffer, bass.sampleRate, o.blockSize, o.state.has_value() ? &startState : nullptr);
         std::printf ("%s\n", describe (outcome).toRawUTF8());
-        if (outcome.applied.hasPosition)
-            for (const auto& [parameterId, value] : { std::pair { Thudlantern::ParamIds::root, (float) outcome.applied.rootIndex },
-                                                      std::pair { Thudlantern::ParamIds::oct, (float) outcome.applied.octIndex },
-                                                      std::pair { Thudlantern::ParamIds::tune, outcome.applied.tuneSemitones } })
-                applyPlainValue (processor, parameterId, value);
+        startState = outcome.state;
     }
+    if (o.state.has_value() || o.autoRoot)
+        processor.setStateInformation (startState.getData(), (int) startState.getSize());
     for (const auto& setting : o.settings)
         if (auto error = applyParameterText (processor, setting.id, setting.text); error.isNotEmpty())
             return fail (error);
@@ -143,22 +173,19 @@ int run (const juce::StringArray& args)
 
     const bool showProgress = THUDLANTERN_ISATTY (fileno (stderr)) != 0;
     RenderStats stats;
-    const auto output = renderOffline (processor, bass.buffer, kick.buffer, bass.sampleRate, o.blockSize, playHead,
-                                       stats, showProgress ? std::function<void (double)> (drawProgress) : nullptr);
+    const auto output = renderOffline (processor, bass.buffer, kick.buffer, bass.sampleRate, o.blockSize, playHead, stats,
+                                       showProgress ? std::function<void (double)> (drawProgress) : nullptr);
     if (showProgress)
         std::fprintf (stderr, "\n");
 
     if (auto error = writeAudio (o.output, output, bass.sampleRate); error.isNotEmpty())
         return fail (error);
 
-    const float headroom = o.delta ? std::numeric_limits<float>::quiet_NaN()
-                                   : wholeFileHeadroomDb (bass.buffer, output, kick.buffer);
-    std::printf ("wrote %s (%d channel%s, %g Hz, %.2f s)\n", o.output.getFullPathName().toRawUTF8(),
-                 output.getNumChannels(), output.getNumChannels() == 1 ? "" : "s", bass.sampleRate,
-                 output.getNumSamples() / bass.sampleRate);
+    const float headroom = o.delta ? std::numeric_limits<float>::quiet_NaN() : wholeFileHeadroomDb (bass.buffer, output, kick.buffer);
+    std::printf ("wrote %s (%d channel%s, %g Hz, %.2f s)\n", o.output.getFullPathName().toRawUTF8(), output.getNumChannels(),
+                 output.getNumChannels() == 1 ? "" : "s", bass.sampleRate, output.getNumSamples() / bass.sampleRate);
     if (! o.delta)
-        std::printf ("kick hits: %lld, headroom gained for bass + kick: %.2f dB\n", (long long) stats.kickHits,
-                     (double) headroom);
+        std::printf ("kick hits: %lld, headroom gained for bass + kick: %.2f dB\n", (long long) stats.kickHits, (double) headroom);
 
     if (o.report.has_value())
     {
@@ -170,6 +197,14 @@ int run (const juce::StringArray& args)
         if (! o.report->replaceWithText (juce::JSON::toString (report) + "\n"))
             return fail ("cannot write the report: " + o.report->getFullPathName());
         std::printf ("wrote %s\n", o.report->getFullPathName().toRawUTF8());
+    }
+    if (o.saveState.has_value())
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation (state);
+        if (auto error = writeStateFile (*o.saveState, state); error.isNotEmpty())
+            return fail (error);
+        std::printf ("wrote %s\n", o.saveState->getFullPathName().toRawUTF8());
     }
     return 0;
 }
