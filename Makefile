@@ -6,7 +6,7 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test demo install bench clean
+.PHONY: all deps configure build test demo install bench fuzz clean
 
 all: build
 
@@ -39,5 +39,20 @@ install: build
 bench: build
 	@$(BUILD)/bench/engine/thudlantern_engine_bench
 
+# The state fuzzer (libFuzzer, Clang, address and undefined-behaviour sanitizers) in a build of its
+# own. New inputs it finds go to $(FUZZ_BUILD)/corpus; the committed seeds are only read.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_ARGS ?=
+FUZZER := $(FUZZ_BUILD)/tests/fuzz/thudlantern_state_fuzzer
+fuzz:
+	@scripts/install-deps.sh clang libclang-rt-dev
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHUDLANTERN_FUZZ=ON \
+	  -DTHUDLANTERN_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target thudlantern_state_fuzzer
+	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
+	@$(FUZZER) $(FUZZ_BUILD)/corpus tests/fuzz/corpus -dict=tests/fuzz/state.dict -max_total_time=$(FUZZ_SECONDS) \
+	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -print_final_stats=1 $(FUZZ_ARGS)
+
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

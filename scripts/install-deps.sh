@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing need, from Debian's packages only. Does nothing when all
-# of it is present already, so `make` stays quick on a prepared machine.
+# of it is present already, so `make` stays quick on a prepared machine. Extra package names given
+# as arguments are installed too (`make fuzz` asks for Clang and its libFuzzer this way).
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  "$@"
 )
 
 missing=()

@@ -90,10 +90,7 @@ TEST (SavedState, StateWithoutPositionsPutsSubAtLoadedRootAndClearsPunch)
     setPlain (old, id::oct, 2.0f);
     setPlain (old, id::tune, 0.25f);
     auto xml = xmlOf (old);
-    for (auto* prefix : { keys::subPrefix, keys::punchPrefix })
-        for (auto* key : { keys::hasPosition, keys::rootIndex, keys::octIndex, keys::tuneSemitones, keys::statusText })
-            xml->removeAttribute (juce::String (prefix) + key);
-    xml->removeAttribute (keys::activeDetectionMode);
+    removePositions (*xml);
 
     load (loaded, chunkOf (*xml));
     const auto sub = loaded.loadPosition (Thudlantern::DetectionModes::sub);

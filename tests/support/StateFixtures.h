@@ -28,6 +28,16 @@ inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& chunk)
 
 inline std::unique_ptr<juce::XmlElement> xmlOf (ThudlanternProcessor& p) { return xmlOf (chunkOf (p)); }
 
+// What a state saved before the detection results existed lacks.
+inline void removePositions (juce::XmlElement& state)
+{
+    namespace keys = StateKeys;
+    for (auto* prefix : { keys::subPrefix, keys::punchPrefix })
+        for (auto* key : { keys::hasPosition, keys::rootIndex, keys::octIndex, keys::tuneSemitones, keys::statusText })
+            state.removeAttribute (juce::String (prefix) + key);
+    state.removeAttribute (keys::activeDetectionMode);
+}
+
 // A snapshot no real kick gives, so a restored one is recognisable bin for bin.
 inline KickSpectrumFrame rampSnapshot()
 {

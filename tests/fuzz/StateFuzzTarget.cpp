@@ -1,0 +1,117 @@
+// Feeds arbitrary bytes to the processor's state loading and checks what a host relies on:
+// nothing crashes, data that is not our chunk changes nothing, every value a loaded state leaves
+// is one a knob can show, and a loaded state saves back as itself.
+#include "fuzz/StateFuzzTarget.h"
+#include "support/StateFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace Thudlantern::Testing;
+
+namespace
+{
+void check (bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf (stderr, "state fuzz: %s\n", what);
+    std::abort();
+}
+
+std::unique_ptr<ThudlanternProcessor> makeProcessor()
+{
+    // No statistics folder: nothing here is a user's detection.
+    return std::make_unique<ThudlanternProcessor> (&juce::Time::getMillisecondCounter, juce::File());
+}
+
+void load (ThudlanternProcessor& p, const void* data, size_t size) { p.setStateInformation (data, (int) size); }
+
+bool parametersAreShowable (ThudlanternProcessor& p)
+{
+    for (auto* parameterId : Thudlantern::ParamIds::all)
+    {
+        const auto& range = p.getParameterTree().getParameter (parameterId)->getNormalisableRange();
+        const auto value = plainValue (p, parameterId);
+        if (! std::isfinite (value) || value < range.start || value > range.end)
+            return false;
+    }
+    return true;
+}
+
+// The processor under test starts every input from the same rich state: slot B active, a
+// detected root, a kick snapshot.
+struct Harness
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<ThudlanternProcessor> processor = makeProcessor();
+    juce::MemoryBlock baseline;
+    bool atBaseline = true;
+
+    Harness()
+    {
+        RichState::build (*processor);
+        baseline = chunkOf (*processor);
+    }
+
+    void run (const std::uint8_t* data, size_t size)
+    {
+        if (! atBaseline)
+            load (*processor, baseline.getData(), baseline.getSize());
+
+        load (*processor, data, size);
+        const auto after = chunkOf (*processor);
+        atBaseline = after == baseline;
+
+        check (ThudlanternProcessor::isStateChunk (after.getData(), (int) after.getSize()), "the saved state is not a state chunk");
+        check (parametersAreShowable (*processor), "a parameter is outside its range or not a number");
+        if (! ThudlanternProcessor::isStateChunk (data, (int) size))
+        {
+            check (atBaseline, "data that is not a state chunk changed the state");
+            return;
+        }
+
+        // A fresh instance, so no snapshot of an earlier input lingers in it.
+        auto echo = makeProcessor();
+        load (*echo, after.getData(), after.getSize());
+        check (chunkOf (*echo) == after, "a loaded state does not save back as itself");
+    }
+};
+
+Harness* harness = nullptr;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    static Harness instance;
+    harness = &instance;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
+{
+    if (harness == nullptr)
+        LLVMFuzzerInitialize (nullptr, nullptr);
+    harness->run (data, size);
+    return 0;
+}
+
+#if THUDLANTERN_LIBFUZZER
+extern "C" size_t LLVMFuzzerMutate (std::uint8_t* data, size_t size, size_t maxSize);
+
+// Most mutations of a chunk break its length field, and the loader then rejects it before the
+// XML is read. Every other time, mutate only the XML text and keep the header true, so the
+// parser, the slot and snapshot handling and the value checks get exercised.
+extern "C" size_t LLVMFuzzerCustomMutator (std::uint8_t* data, size_t size, size_t maxSize, unsigned int seed)
+{
+    constexpr size_t header = 8;
+    if ((seed & 1) != 0 || size <= header || maxSize <= header)
+        return LLVMFuzzerMutate (data, size, maxSize);
+
+    const auto textSize = LLVMFuzzerMutate (data + header, size - header, maxSize - header);
+    const auto length = (juce::uint32) (textSize > 0 ? textSize - 1 : 0); // the text ends in a zero byte
+    for (int i = 0; i < 4; ++i)
+        data[4 + i] = (std::uint8_t) (length >> (8 * i));
+    return header + textSize;
+}
+#endif
