@@ -77,12 +77,32 @@ juce::String checkSaveStateTarget (const RenderOptions& o)
     return checkOutputTarget (*o.saveState, "state file", o);
 }
 
-int runDetection (const RenderOptions& o)
+// The report and the saved state: never an input, never the audio output, never each other.
+juce::String checkSideOutputs (const RenderOptions& o)
 {
     if (o.report.has_value())
+    {
+        if (! o.detectRoot && isSameFile (*o.report, o.output))
+            return "the report must not overwrite the audio output: " + o.report->getFullPathName();
         if (auto error = checkOutputTarget (*o.report, "report", o); error.isNotEmpty())
-            return fail (error);
-    if (auto error = checkSaveStateTarget (o); error.isNotEmpty())
+            return error;
+    }
+    return checkSaveStateTarget (o);
+}
+
+juce::String saveStateIfAsked (const RenderOptions& o, const juce::MemoryBlock& state)
+{
+    if (! o.saveState.has_value())
+        return {};
+    if (auto error = writeStateFile (*o.saveState, state); error.isNotEmpty())
+        return error;
+    std::printf ("wrote %s\n", o.saveState->getFullPathName().toRawUTF8());
+    return {};
+}
+
+int runDetection (const RenderOptions& o)
+{
+    if (auto error = checkSideOutputs (o); error.isNotEmpty())
         return fail (error);
 
     juce::MemoryBlock startState;
@@ -97,12 +117,8 @@ int runDetection (const RenderOptions& o)
     std::printf ("%s\n%s\n", describe (outcome).toRawUTF8(), json.toRawUTF8());
     if (o.report.has_value() && ! o.report->replaceWithText (json + "\n"))
         return fail ("cannot write the report: " + o.report->getFullPathName());
-    if (o.saveState.has_value())
-    {
-        if (auto error = writeStateFile (*o.saveState, outcome.state); error.isNotEmpty())
-            return fail (error);
-        std::printf ("wrote %s\n", o.saveState->getFullPathName().toRawUTF8());
-    }
+    if (auto error = saveStateIfAsked (o, outcome.state); error.isNotEmpty())
+        return fail (error);
     return outcome.delivered ? 0 : 1;
 }
 
@@ -125,14 +141,7 @@ int run (const juce::StringArray& args)
         return fail ("output format not supported (use .wav, .aiff, .flac or .ogg): " + o.output.getFullPathName());
     if (auto error = checkOutputTarget (o.output, "output", o); error.isNotEmpty())
         return fail (error);
-    if (o.report.has_value())
-    {
-        if (isSameFile (*o.report, o.output))
-            return fail ("the report must not overwrite the audio output: " + o.report->getFullPathName());
-        if (auto error = checkOutputTarget (*o.report, "report", o); error.isNotEmpty())
-            return fail (error);
-    }
-    if (auto error = checkSaveStateTarget (o); error.isNotEmpty())
+    if (auto error = checkSideOutputs (o); error.isNotEmpty())
         return fail (error);
 
     juce::MemoryBlock startState;
@@ -198,14 +207,10 @@ int run (const juce::StringArray& args)
             return fail ("cannot write the report: " + o.report->getFullPathName());
         std::printf ("wrote %s\n", o.report->getFullPathName().toRawUTF8());
     }
-    if (o.saveState.has_value())
-    {
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        if (auto error = writeStateFile (*o.saveState, state); error.isNotEmpty())
-            return fail (error);
-        std::printf ("wrote %s\n", o.saveState->getFullPathName().toRawUTF8());
-    }
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    if (auto error = saveStateIfAsked (o, state); error.isNotEmpty())
+        return fail (error);
     return 0;
 }
 } // namespace
