@@ -21,31 +21,67 @@ void stripChunkOnlyParts (juce::ValueTree& state)
     state.removeProperty (keys::kickSpectrumSnapshot, nullptr);
 }
 
+namespace
+{
+juce::ValueTree findParameterEntry (const juce::ValueTree& state, const juce::String& parameterId)
+{
+    for (const auto& child : state)
+        if (child.hasType (keys::parameterType) && child.getProperty (keys::parameterIdProperty).toString() == parameterId)
+            return child;
+    return {};
+}
+
+// The XML reader keeps an attribute written twice, and a tree made from it then holds the name
+// twice: lookups see the first, a save writes the last. Only the first is kept, as a lookup sees it.
+void keepFirstOfRepeatedProperties (juce::ValueTree node)
+{
+    juce::NamedValueSet kept;
+    for (int i = 0; i < node.getNumProperties(); ++i)
+    {
+        const auto name = node.getPropertyName (i);
+        if (! kept.contains (name))
+            kept.set (name, node.getProperty (name));
+    }
+    if (kept.size() != node.getNumProperties())
+    {
+        node.removeAllProperties (nullptr);
+        for (const auto& property : kept)
+            node.setProperty (property.name, property.value, nullptr);
+    }
+    for (auto child : node)
+        keepFirstOfRepeatedProperties (child);
+}
+} // namespace
+
 void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
-    for (auto child : state)
+    keepFirstOfRepeatedProperties (state);
+    for (auto* each : tree.processor.getParameters())
     {
-        if (! child.hasType (keys::parameterType))
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
+        if (parameter == nullptr)
             continue;
-        auto* parameter = tree.getParameter (child.getProperty (keys::parameterIdProperty).toString());
-        if (parameter == nullptr || ! child.hasProperty (keys::parameterValue))
-            continue;
-        const auto& stored = child.getProperty (keys::parameterValue);
-        const auto value = (double) stored;
-        if (! (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isString()) || ! std::isfinite (value))
+        auto entry = findParameterEntry (state, parameter->getParameterID());
+        if (! entry.isValid())
         {
-            child.removeProperty (keys::parameterValue, nullptr);
-            continue;
+            entry = juce::ValueTree (keys::parameterType);
+            entry.setProperty (keys::parameterIdProperty, parameter->getParameterID(), nullptr);
+            state.appendChild (entry, nullptr);
         }
-        const auto& range = parameter->getNormalisableRange();
-        const auto clamped = juce::jlimit ((double) range.start, (double) range.end, value);
-        if (clamped != value)
-            child.setProperty (keys::parameterValue, clamped, nullptr);
+
+        const auto& stored = entry.getProperty (keys::parameterValue);
+        const bool readable = stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isString();
+        const auto value = readable ? (double) stored : std::numeric_limits<double>::quiet_NaN();
+        const auto wanted = std::isfinite (value) ? (float) juce::jlimit (-1.0e30, 1.0e30, value)
+                                                  : parameter->convertFrom0to1 (parameter->getDefaultValue());
+        // The same round trip the parameter makes when it is set, so the tree and the knob agree.
+        const auto legal = (double) parameter->convertFrom0to1 (parameter->convertTo0to1 (wanted));
+        if (! entry.hasProperty (keys::parameterValue) || ! readable || value != legal)
+            entry.setProperty (keys::parameterValue, legal, nullptr);
     }
 }
 
-PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Quillforge::HistoryManager* h,
-                                      juce::StringArray excluded)
+PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Quillforge::HistoryManager* h, juce::StringArray excluded)
     : tree (&t), history (h), excludedIds (std::move (excluded)), slotA (t.copyState()), slotB (t.copyState())
 {
 }
@@ -124,7 +160,8 @@ juce::ValueTree PresetSlotManager::slotTreeFrom (const juce::XmlElement& slotEle
 void PresetSlotManager::loadSlotsFrom (const juce::XmlElement& chunk, bool aIsActive)
 {
     slotAIsActive = aIsActive;
-    auto lastSlot = [&chunk] (const char* tag) {
+    auto lastSlot = [&chunk] (const char* tag)
+    {
         const juce::XmlElement* last = nullptr;
         for (auto* child : chunk.getChildWithTagNameIterator (tag))
             last = child;

@@ -18,8 +18,7 @@ namespace Thudlantern
 class PresetSlotManager
 {
 public:
-    PresetSlotManager (juce::AudioProcessorValueTreeState& tree, Quillforge::HistoryManager* history,
-                       juce::StringArray excludedIds);
+    PresetSlotManager (juce::AudioProcessorValueTreeState& tree, Quillforge::HistoryManager* history, juce::StringArray excludedIds);
 
     std::function<void()> beforeSwitch;
     std::function<void()> afterSwitch;
@@ -51,7 +50,9 @@ private:
 // Removes the chunk-only children and properties that must never reach the parameter tree.
 void stripChunkOnlyParts (juce::ValueTree& state);
 
-// A hand-edited or damaged chunk may hold values no knob can show: values that are not numbers
-// are dropped (the parameter keeps its default), the rest are clamped to the parameter's range.
+// A hand-edited or damaged chunk may hold values no knob can show. Afterwards every parameter has
+// one entry holding a value it can take: a missing value or one that is not a number becomes the
+// default, one out of range the nearest end, one between steps the nearest step. What the tree
+// says is then what the knob shows, whatever the instance held before the load.
 void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree);
 } // namespace Thudlantern

@@ -39,6 +39,18 @@ bool parametersAreShowable (ThudlanternProcessor& p)
     return true;
 }
 
+// Names where two saved states part, so a failure explains itself.
+void reportDifference (const juce::MemoryBlock& first, const juce::MemoryBlock& second)
+{
+    const auto a = xmlOf (first)->toString(), b = xmlOf (second)->toString();
+    int at = 0;
+    while (at < a.length() && at < b.length() && a[at] == b[at])
+        ++at;
+    const auto around = [at] (const juce::String& text) { return text.substring (juce::jmax (0, at - 80), at + 80); };
+    std::fprintf (stderr, "state fuzz: saved once:  ...%s...\nstate fuzz: saved again: ...%s...\n", around (a).toRawUTF8(),
+                  around (b).toRawUTF8());
+}
+
 // The processor under test starts every input from the same rich state: slot B active, a
 // detected root, a kick snapshot.
 struct Harness
@@ -74,7 +86,10 @@ struct Harness
         // A fresh instance, so no snapshot of an earlier input lingers in it.
         auto echo = makeProcessor();
         load (*echo, after.getData(), after.getSize());
-        check (chunkOf (*echo) == after, "a loaded state does not save back as itself");
+        const auto echoed = chunkOf (*echo);
+        if (echoed != after)
+            reportDifference (after, echoed);
+        check (echoed == after, "a loaded state does not save back as itself");
     }
 };
 

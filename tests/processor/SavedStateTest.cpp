@@ -198,3 +198,56 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         EXPECT_FALSE (target.getRootCalibrator().getSnapshots().stateSnapshots.acquire().valid);
     }
 }
+
+// An odd chunk must mean the same in every instance: what a load leaves may not depend on what the
+// instance held before, or a project would sound different depending on where it was opened.
+TEST (SavedState, OddChunksLoadTheSameWhateverTheInstanceHeldBefore)
+{
+    ThudlanternProcessor source;
+    setPlain (source, id::depth, 20.0f);
+    const auto text = xmlOf (source)->toString();
+    auto fromText = [] (const juce::String& xmlText)
+    {
+        auto xml = juce::parseXML (xmlText);
+        return xml != nullptr ? chunkOf (*xml) : juce::MemoryBlock();
+    };
+    auto withParam = [&text, &fromText] (const char* parameterId, const juce::String& replacement)
+    {
+        const auto param = "<PARAM id=\"" + juce::String (parameterId) + "\"";
+        const auto start = text.indexOf (param);
+        const auto end = text.indexOf (start, "/>") + 2;
+        return fromText (text.substring (0, start) + replacement + text.substring (end));
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+        float depth, oct;
+    };
+    const Case cases[] = {
+        { "value written twice", withParam (id::depth, "<PARAM id=\"depth\" value=\"30\" value=\"5\"/>"), 30.0f, 1.0f },
+        { "choice between steps", withParam (id::oct, "<PARAM id=\"oct\" value=\"0.5\"/>"), 20.0f, 0.0f },
+        { "choice written twice", withParam (id::oct, "<PARAM id=\"oct\" value=\"2\" value=\"0.5\"/>"), 20.0f, 2.0f },
+        { "value missing", withParam (id::depth, "<PARAM id=\"depth\"/>"), 0.0f, 1.0f },
+        { "entry missing", withParam (id::depth, ""), 0.0f, 1.0f },
+        { "entry under another tag", withParam (id::depth, "<KNOB id=\"depth\" value=\"30\"/>"), 0.0f, 1.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_GT (c.chunk.getSize(), 0u);
+        ThudlanternProcessor fresh, used;
+        setPlain (used, id::depth, 30.0f);
+        setPlain (used, id::oct, 0.0f);
+        load (fresh, c.chunk);
+        load (used, c.chunk);
+        for (auto* p : { &fresh, &used })
+        {
+            EXPECT_FLOAT_EQ (plainValue (*p, id::depth), c.depth);
+            EXPECT_FLOAT_EQ (plainValue (*p, id::oct), c.oct);
+        }
+        const auto savedFresh = xmlOf (fresh), savedUsed = xmlOf (used);
+        EXPECT_TRUE (savedFresh->isEquivalentTo (savedUsed.get(), false)) << savedFresh->toString() << "\n---\n" << savedUsed->toString();
+    }
+}
