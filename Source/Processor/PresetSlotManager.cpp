@@ -146,13 +146,8 @@ juce::ValueTree PresetSlotManager::slotTreeFrom (const juce::XmlElement& slotEle
     auto loaded = juce::ValueTree::fromXml (slotElement);
     juce::ValueTree slot (keys::parameterTreeType);
     slot.copyPropertiesAndChildrenFrom (loaded, nullptr);
-    for (int i = slot.getNumChildren(); --i >= 0;)
-    {
-        const auto type = slot.getChild (i).getType().toString();
-        if (type == keys::presetSlotA || type == keys::presetSlotB)
-            slot.removeChild (i, nullptr);
-    }
-    slot.removeProperty (keys::presetSlotAIsActive, nullptr);
+    // A snapshot inside a slot would reach the live tree on a switch and outlive the real one.
+    stripChunkOnlyParts (slot);
     sanitiseParameterValues (slot, *tree);
     return slot;
 }

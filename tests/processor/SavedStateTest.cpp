@@ -251,3 +251,24 @@ TEST (SavedState, OddChunksLoadTheSameWhateverTheInstanceHeldBefore)
         EXPECT_TRUE (savedFresh->isEquivalentTo (savedUsed.get(), false)) << savedFresh->toString() << "\n---\n" << savedUsed->toString();
     }
 }
+
+// Only the chunk's own snapshot attribute is a snapshot: one found inside a slot is dropped, so a
+// switch to that slot cannot bring back a kick spectrum the session never had.
+TEST (SavedState, SnapshotInsideASlotNeverReachesTheSavedState)
+{
+    ThudlanternProcessor withSnapshot;
+    RichState::build (withSnapshot);
+    const auto snapshotText = xmlOf (withSnapshot)->getStringAttribute (keys::kickSpectrumSnapshot);
+    ASSERT_TRUE (snapshotText.isNotEmpty());
+
+    ThudlanternProcessor source;
+    auto xml = xmlOf (source);
+    xml->getChildByName (keys::presetSlotB)->setAttribute (keys::kickSpectrumSnapshot, snapshotText);
+
+    ThudlanternProcessor loaded;
+    load (loaded, chunkOf (*xml));
+    loaded.switchSlot();
+    pumpMessages();
+    ASSERT_FALSE (loaded.isSlotAActive());
+    EXPECT_FALSE (xmlOf (loaded)->hasAttribute (keys::kickSpectrumSnapshot));
+}
