@@ -52,6 +52,7 @@ fuzz:
 	@cmake --build $(FUZZ_BUILD) -j$(JOBS) --target thudlantern_state_fuzzer
 	@mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
 	@$(FUZZER) $(FUZZ_BUILD)/corpus tests/fuzz/corpus -dict=tests/fuzz/state.dict -max_total_time=$(FUZZ_SECONDS) \
+	  -timeout=10 \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -print_final_stats=1 $(FUZZ_ARGS)
 
 clean:

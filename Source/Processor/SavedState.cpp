@@ -9,6 +9,23 @@ namespace keys = Thudlantern::StateKeys;
 
 namespace
 {
+// The framework's XML reader never returns from a document in which a processing instruction is
+// followed by text inside an element, so a damaged project would hang the host. Our chunks hold
+// no instruction past the leading declaration; data that does is not ours and is never parsed.
+bool hasInstructionPastDeclaration (const juce::String& text)
+{
+    auto from = 0;
+    const auto declaration = text.indexOf ("<?xml");
+    if (declaration >= 0 && text.substring (0, declaration).trim().isEmpty())
+    {
+        const auto end = text.indexOf (declaration, "?>");
+        if (end < 0)
+            return true;
+        from = end + 2;
+    }
+    return text.indexOf (from, "<?") >= 0;
+}
+
 // The framework's reader takes whatever part of a cut chunk parses, and its parser forgives a
 // missing closing tag; a host that lost the end of our chunk would then load a half state.
 // Only a chunk that is complete and parses without error is taken.
@@ -21,7 +38,10 @@ std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeI
     if (textLength <= 0 || textLength + 8 > (juce::int64) sizeInBytes)
         return {};
 
-    juce::XmlDocument document (juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) textLength));
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) textLength);
+    if (hasInstructionPastDeclaration (text))
+        return {};
+    juce::XmlDocument document (text);
     auto xml = document.getDocumentElement();
     if (! document.getLastParseError().isEmpty())
         return {};

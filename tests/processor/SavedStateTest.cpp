@@ -162,6 +162,15 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         return chunkOf (*copy);
     };
     auto bytes = [] (const char* text) { return juce::MemoryBlock (text, strlen (text)); };
+    auto bytesOfText = [] (const char* xmlText)
+    {
+        juce::MemoryBlock chunk;
+        juce::MemoryOutputStream out (chunk, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) strlen (xmlText));
+        out.write (xmlText, strlen (xmlText) + 1);
+        return chunk;
+    };
     auto truncated = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
 
     constexpr float keptDepth = 12.0f, keptWidth = 3.0f;
@@ -178,6 +187,8 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         { "truncated", truncated (good.getSize() / 2), keptDepth, keptWidth },
         { "closing tag cut", truncated (good.getSize() - 3), keptDepth, keptWidth },
         { "foreign root", chunkOf (juce::XmlElement ("SOMETHING_ELSE")), keptDepth, keptWidth },
+        // The XML reader would never return from this one.
+        { "instruction before text", bytesOfText ("<PARAMS> <?x?>a</PARAMS>"), keptDepth, keptWidth },
         { "above range", edited ([] (auto& x) { setStoredValue (x, id::depth, "1000"); }), 40.0f, 5.0f },
         { "below range", edited ([] (auto& x) { setStoredValue (x, id::width, "-3"); }), 20.0f, 0.5f },
         { "not a number", edited ([] (auto& x) { setStoredValue (x, id::depth, "nan"); }), 0.0f, 5.0f },
