@@ -9,6 +9,26 @@ namespace keys = Thudlantern::StateKeys;
 
 namespace
 {
+// The framework's UTF-8 reading trusts the bytes: a damaged lead byte makes it step over the end of
+// the text. Our chunks are written as UTF-8 without a zero byte, so only such text is read.
+bool isCleanUtf8 (const juce::uint8* text, size_t size)
+{
+    for (size_t i = 0; i < size;)
+    {
+        const auto lead = text[i];
+        const size_t extra = lead < 0x80 ? 0 : (lead & 0xe0) == 0xc0 ? 1 : (lead & 0xf0) == 0xe0 ? 2 : (lead & 0xf8) == 0xf0 ? 3 : 4;
+        if (lead == 0 || extra > 3 || i + extra >= size)
+            return false;
+        if (extra > 0 && (lead < 0xc2 || lead > 0xf4))
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((text[i + k] & 0xc0) != 0x80)
+                return false;
+        i += 1 + extra;
+    }
+    return true;
+}
+
 // The framework's XML reader never returns from a document in which a processing instruction is
 // followed by text inside an element, so a damaged project would hang the host. Our chunks hold
 // no instruction past the leading declaration; data that does is not ours and is never parsed.
@@ -38,7 +58,10 @@ std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeI
     if (textLength <= 0 || textLength + 8 > (juce::int64) sizeInBytes)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + 8, (int) textLength);
+    const auto* bytes = static_cast<const juce::uint8*> (data) + 8;
+    if (! isCleanUtf8 (bytes, (size_t) textLength))
+        return {};
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) textLength);
     if (hasInstructionPastDeclaration (text))
         return {};
     juce::XmlDocument document (text);

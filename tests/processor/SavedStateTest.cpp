@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 using namespace Thudlantern::Testing;
 namespace id = Thudlantern::ParamIds;
 namespace keys = Thudlantern::StateKeys;
@@ -162,13 +164,15 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         return chunkOf (*copy);
     };
     auto bytes = [] (const char* text) { return juce::MemoryBlock (text, strlen (text)); };
-    auto bytesOfText = [] (const char* xmlText)
+    // A chunk with a true header around any text, as a damaged project could hold it.
+    auto bytesOfText = [] (std::string_view xmlText)
     {
         juce::MemoryBlock chunk;
         juce::MemoryOutputStream out (chunk, false);
         out.writeInt (0x21324356);
-        out.writeInt ((int) strlen (xmlText));
-        out.write (xmlText, strlen (xmlText) + 1);
+        out.writeInt ((int) xmlText.size());
+        out.write (xmlText.data(), xmlText.size());
+        out.writeByte (0);
         return chunk;
     };
     auto truncated = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
@@ -189,6 +193,9 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         { "foreign root", chunkOf (juce::XmlElement ("SOMETHING_ELSE")), keptDepth, keptWidth },
         // The XML reader would never return from this one.
         { "instruction before text", bytesOfText ("<PARAMS> <?x?>a</PARAMS>"), keptDepth, keptWidth },
+        // A lead byte that promises more bytes than the text has.
+        { "broken UTF-8", bytesOfText ("<PARAMS a=\"\xff\xff\"/>"), keptDepth, keptWidth },
+        { "zero byte inside", bytesOfText (std::string_view ("<PARAMS>\0</PARAMS>", 18)), keptDepth, keptWidth },
         { "above range", edited ([] (auto& x) { setStoredValue (x, id::depth, "1000"); }), 40.0f, 5.0f },
         { "below range", edited ([] (auto& x) { setStoredValue (x, id::width, "-3"); }), 20.0f, 0.5f },
         { "not a number", edited ([] (auto& x) { setStoredValue (x, id::depth, "nan"); }), 0.0f, 5.0f },
