@@ -9,18 +9,6 @@ namespace Thudlantern
 {
 namespace keys = StateKeys;
 
-void stripChunkOnlyParts (juce::ValueTree& state)
-{
-    for (int i = state.getNumChildren(); --i >= 0;)
-    {
-        const auto type = state.getChild (i).getType().toString();
-        if (type == keys::presetSlotA || type == keys::presetSlotB)
-            state.removeChild (i, nullptr);
-    }
-    state.removeProperty (keys::presetSlotAIsActive, nullptr);
-    state.removeProperty (keys::kickSpectrumSnapshot, nullptr);
-}
-
 namespace
 {
 juce::ValueTree findParameterEntry (const juce::ValueTree& state, const juce::String& parameterId)
@@ -53,9 +41,22 @@ void keepFirstOfRepeatedProperties (juce::ValueTree node)
 }
 } // namespace
 
+void stripChunkOnlyParts (juce::ValueTree& state)
+{
+    // First, so that a name written twice cannot keep a second copy past the removals below.
+    keepFirstOfRepeatedProperties (state);
+    for (int i = state.getNumChildren(); --i >= 0;)
+    {
+        const auto type = state.getChild (i).getType().toString();
+        if (type == keys::presetSlotA || type == keys::presetSlotB)
+            state.removeChild (i, nullptr);
+    }
+    state.removeProperty (keys::presetSlotAIsActive, nullptr);
+    state.removeProperty (keys::kickSpectrumSnapshot, nullptr);
+}
+
 void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
-    keepFirstOfRepeatedProperties (state);
     for (auto* each : tree.processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);

@@ -47,7 +47,8 @@ private:
     bool slotAIsActive = true;
 };
 
-// Removes the chunk-only children and properties that must never reach the parameter tree.
+// Removes the chunk-only children and properties that must never reach the parameter tree. A
+// property name the XML held twice is kept once, with its first value, as every lookup sees it.
 void stripChunkOnlyParts (juce::ValueTree& state);
 
 // A hand-edited or damaged chunk may hold values no knob can show. Afterwards every parameter has

@@ -250,6 +250,8 @@ TEST (SavedState, OddChunksLoadTheSameWhateverTheInstanceHeldBefore)
         { "value missing", withParam (id::depth, "<PARAM id=\"depth\"/>"), 0.0f, 1.0f },
         { "entry missing", withParam (id::depth, ""), 0.0f, 1.0f },
         { "entry under another tag", withParam (id::depth, "<KNOB id=\"depth\" value=\"30\"/>"), 0.0f, 1.0f },
+        { "slot flag written twice",
+          fromText (text.replace ("presetSlotAIsActive=\"1\"", "presetSlotAIsActive=\"1\" presetSlotAIsActive=\"1\"")), 20.0f, 1.0f },
     };
     for (const auto& c : cases)
     {
@@ -265,6 +267,8 @@ TEST (SavedState, OddChunksLoadTheSameWhateverTheInstanceHeldBefore)
             EXPECT_FLOAT_EQ (plainValue (*p, id::depth), c.depth);
             EXPECT_FLOAT_EQ (plainValue (*p, id::oct), c.oct);
         }
+        // Chunk-only attributes never stay in the live tree, however often they were written.
+        EXPECT_FALSE (used.getParameterTree().state.hasProperty (keys::presetSlotAIsActive));
         const auto savedFresh = xmlOf (fresh), savedUsed = xmlOf (used);
         EXPECT_TRUE (savedFresh->isEquivalentTo (savedUsed.get(), false)) << savedFresh->toString() << "\n---\n" << savedUsed->toString();
     }
