@@ -11,12 +11,26 @@ namespace keys = StateKeys;
 
 namespace
 {
-juce::ValueTree findParameterEntry (const juce::ValueTree& state, const juce::String& parameterId)
+// The parameter tree binds each parameter to the first child carrying its id, whatever the child's
+// type. So exactly one child may carry it: the first "PARAM" entry; any other is removed. Returns
+// that entry, or an invalid tree when there is none.
+juce::ValueTree soleParameterEntry (juce::ValueTree& state, const juce::String& parameterId)
 {
-    for (const auto& child : state)
-        if (child.hasType (keys::parameterType) && child.getProperty (keys::parameterIdProperty).toString() == parameterId)
-            return child;
-    return {};
+    juce::ValueTree entry;
+    for (int i = 0; i < state.getNumChildren();)
+    {
+        auto child = state.getChild (i);
+        if (child.getProperty (keys::parameterIdProperty).toString() != parameterId)
+            ++i;
+        else if (! entry.isValid() && child.hasType (keys::parameterType))
+        {
+            entry = child;
+            ++i;
+        }
+        else
+            state.removeChild (i, nullptr);
+    }
+    return entry;
 }
 
 // The XML reader keeps an attribute written twice, and a tree made from it then holds the name
@@ -62,7 +76,7 @@ void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueT
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
         if (parameter == nullptr)
             continue;
-        auto entry = findParameterEntry (state, parameter->getParameterID());
+        auto entry = soleParameterEntry (state, parameter->getParameterID());
         if (! entry.isValid())
         {
             entry = juce::ValueTree (keys::parameterType);

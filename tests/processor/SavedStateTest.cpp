@@ -250,6 +250,9 @@ TEST (SavedState, OddChunksLoadTheSameWhateverTheInstanceHeldBefore)
         { "value missing", withParam (id::depth, "<PARAM id=\"depth\"/>"), 0.0f, 1.0f },
         { "entry missing", withParam (id::depth, ""), 0.0f, 1.0f },
         { "entry under another tag", withParam (id::depth, "<KNOB id=\"depth\" value=\"30\"/>"), 0.0f, 1.0f },
+        { "other tag before the entry", withParam (id::depth, "<KNOB id=\"depth\" value=\"30\"/><PARAM id=\"depth\" value=\"5\"/>"), 5.0f,
+          1.0f },
+        { "entry twice", withParam (id::depth, "<PARAM id=\"depth\" value=\"30\"/><PARAM id=\"depth\" value=\"5\"/>"), 30.0f, 1.0f },
         { "slot flag written twice",
           fromText (text.replace ("presetSlotAIsActive=\"1\"", "presetSlotAIsActive=\"1\" presetSlotAIsActive=\"1\"")), 20.0f, 1.0f },
     };
