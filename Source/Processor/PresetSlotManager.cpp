@@ -4,6 +4,8 @@
 #include "Quillforge/HistoryManager.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace Thudlantern
 {
@@ -53,6 +55,94 @@ void keepFirstOfRepeatedProperties (juce::ValueTree node)
     for (auto child : node)
         keepFirstOfRepeatedProperties (child);
 }
+
+// A number as text in a saved state. The framework's text-to-number readers overflow on long runs
+// of digits, so only plain decimal numbers of a sane length are handed to them.
+std::optional<double> readNumber (const juce::var& stored)
+{
+    if (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
+        return (double) stored;
+    if (! stored.isString())
+        return {};
+    const auto text = stored.toString().trim();
+    const int length = text.length();
+    if (length == 0 || length > 48)
+        return {};
+    int i = 0;
+    auto digits = [&]
+    {
+        const int from = i;
+        while (i < length && juce::CharacterFunctions::isDigit (text[i]))
+            ++i;
+        return i - from;
+    };
+    if (text[i] == '+' || text[i] == '-')
+        ++i;
+    int mantissaDigits = digits();
+    if (i < length && text[i] == '.')
+    {
+        ++i;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0)
+        return {};
+    if (i < length && (text[i] == 'e' || text[i] == 'E'))
+    {
+        ++i;
+        if (i < length && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const int exponentDigits = digits();
+        if (exponentDigits == 0 || exponentDigits > 3)
+            return {};
+    }
+    if (i != length)
+        return {};
+    return text.getDoubleValue();
+}
+
+// The processor's own root properties, given their types now, so that no later read converts
+// text. What cannot be read becomes the property's default; a property stays present or absent.
+void typeKnownProperties (juce::ValueTree& state)
+{
+    enum class Kind
+    {
+        flag,
+        whole,
+        real
+    };
+    std::vector<std::pair<juce::String, Kind>> known {
+        { keys::maxEnabled, Kind::flag },          { keys::activeDetectionMode, Kind::whole }, { keys::savedDepthBeforeMax, Kind::real },
+        { keys::savedWidthBeforeMax, Kind::real }, { keys::savedSlopeBeforeMax, Kind::real },
+    };
+    for (const juce::String prefix : { keys::subPrefix, keys::punchPrefix })
+    {
+        known.emplace_back (prefix + keys::hasPosition, Kind::flag);
+        known.emplace_back (prefix + keys::rootIndex, Kind::whole);
+        known.emplace_back (prefix + keys::octIndex, Kind::whole);
+        known.emplace_back (prefix + keys::tuneSemitones, Kind::real);
+    }
+
+    for (const auto& [name, kind] : known)
+    {
+        const juce::Identifier key (name);
+        if (! state.hasProperty (key))
+            continue;
+        const auto& stored = state.getProperty (key);
+        auto number = readNumber (stored);
+        if (kind == Kind::flag && ! number.has_value())
+        {
+            const auto word = stored.toString().trim();
+            number = word.equalsIgnoreCase ("true") || word.equalsIgnoreCase ("yes") ? 1.0 : 0.0;
+        }
+        const auto value = number.has_value() && std::isfinite (*number) ? *number : 0.0;
+        switch (kind)
+        {
+            case Kind::flag: state.setProperty (key, value != 0.0, nullptr); break;
+            case Kind::whole: state.setProperty (key, (int) juce::jlimit (-1.0e9, 1.0e9, value), nullptr); break;
+            case Kind::real: state.setProperty (key, value, nullptr); break;
+        }
+    }
+}
 } // namespace
 
 void stripChunkOnlyParts (juce::ValueTree& state)
@@ -71,6 +161,7 @@ void stripChunkOnlyParts (juce::ValueTree& state)
 
 void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
+    typeKnownProperties (state);
     for (auto* each : tree.processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (each);
@@ -84,9 +175,9 @@ void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueT
             state.appendChild (entry, nullptr);
         }
 
-        const auto& stored = entry.getProperty (keys::parameterValue);
-        const bool readable = stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isString();
-        const auto value = readable ? (double) stored : std::numeric_limits<double>::quiet_NaN();
+        const auto number = readNumber (entry.getProperty (keys::parameterValue));
+        const bool readable = number.has_value();
+        const auto value = readable ? *number : std::numeric_limits<double>::quiet_NaN();
         const auto wanted = std::isfinite (value) ? (float) juce::jlimit (-1.0e30, 1.0e30, value)
                                                   : parameter->convertFrom0to1 (parameter->getDefaultValue());
         // The same round trip the parameter makes when it is set, so the tree and the knob agree.

@@ -252,6 +252,11 @@ TEST (SavedState, OddChunksLoadTheSameWhateverTheInstanceHeldBefore)
         { "entry under another tag", withParam (id::depth, "<KNOB id=\"depth\" value=\"30\"/>"), 0.0f, 1.0f },
         { "other tag before the entry", withParam (id::depth, "<KNOB id=\"depth\" value=\"30\"/><PARAM id=\"depth\" value=\"5\"/>"), 5.0f,
           1.0f },
+        { "exponent without end", withParam (id::depth, "<PARAM id=\"depth\" value=\"1e4001490112\"/>"), 0.0f, 1.0f },
+        { "index without end",
+          fromText (text.replace ("presetSlotAIsActive=\"1\"", "presetSlotAIsActive=\"1\" activeDetectionMode=\"400149011240014901124\" "
+                                                               "sub_hasPosition=\"99999999999999999999999\"")),
+          20.0f, 1.0f },
         { "entry twice", withParam (id::depth, "<PARAM id=\"depth\" value=\"30\"/><PARAM id=\"depth\" value=\"5\"/>"), 30.0f, 1.0f },
         { "slot flag written twice",
           fromText (text.replace ("presetSlotAIsActive=\"1\"", "presetSlotAIsActive=\"1\" presetSlotAIsActive=\"1\"")), 20.0f, 1.0f },
