@@ -25,10 +25,10 @@ float valueOf (const std::atomic<float>* value) { return value->load (std::memor
 ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock calibratorClock, juce::File statisticsFolder)
     : juce::AudioProcessor (makeBuses()),
       parameters (*this, nullptr, Thudlantern::StateKeys::parameterTreeType, Thudlantern::createParameterLayout()),
-      statistics (statisticsFolder),
-      rootCalibrator (std::move (calibratorClock))
+      statistics (statisticsFolder), rootCalibrator (std::move (calibratorClock))
 {
-    auto fetch = [this] (const char* parameterId) {
+    auto fetch = [this] (const char* parameterId)
+    {
         auto* value = parameters.getRawParameterValue (parameterId);
         jassert (value != nullptr);
         return value;
@@ -54,23 +54,23 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.addParameterListener (parameterId, this);
 
-    rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) {
-        handleCalibrationResult (result);
-    };
+    rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) { handleCalibrationResult (result); };
     // An empty folder means nobody's statistics (offline tools).
     if (statisticsFolder != juce::File())
         rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
 
     // A slot switch replaces the whole tree; the listeners must not take it for user edits.
     slots.beforeSwitch = [this] { restoringState.store (true); };
-    slots.afterSwitch = [this] {
+    slots.afterSwitch = [this]
+    {
         restoringState.store (false);
         syncDetectionModeFromTree();
         syncMaxStateFromTree();
     };
     initialiseMaxMode();
 
-    zoneFollowUp.handler = [this] {
+    zoneFollowUp.handler = [this]
+    {
         if (tuneResetPending.load())
         {
             resetTuneToZero();
@@ -97,8 +97,7 @@ void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpected
     rootCalibrator.prepare (sampleRate);
     bassSpectrumAnalyzer.prepare (sampleRate);
     kickSpectrumAnalyzer.prepare (sampleRate);
-    engine.prepare (sampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), valueOf (raw.bypass) > 0.5f,
-                    valueOf (raw.delta) > 0.5f);
+    engine.prepare (sampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), valueOf (raw.bypass) > 0.5f, valueOf (raw.delta) > 0.5f);
     lastReleaseSync = valueOf (raw.releaseSync) > 0.5f;
 }
 
@@ -121,9 +120,9 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     const auto hostBpm = position != nullptr ? position->getBpm() : juce::Optional<double>();
     const auto tempo = Thudlantern::resolveTempo (hostBpm.hasValue(), hostBpm.orFallback (0.0), lastTempo);
     const auto& releaseRange = releaseParameter->getNormalisableRange();
-    const auto release = Thudlantern::resolveRelease (valueOf (raw.releaseSync) > 0.5f, lastReleaseSync, tempo,
-                                                      integerPart (raw.releaseSyncDivision), valueOf (raw.release),
-                                                      releaseRange.start, releaseRange.end);
+    const auto release =
+        Thudlantern::resolveRelease (valueOf (raw.releaseSync) > 0.5f, lastReleaseSync, tempo, integerPart (raw.releaseSyncDivision),
+                                     valueOf (raw.release), releaseRange.start, releaseRange.end);
     // The one parameter write of the audio thread: the knob keeps the last synced time when sync
     // is switched off, so the release the user heard does not jump.
     if (release.writeReleaseParameter)
@@ -174,7 +173,8 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     duckAmount.store (result.duckAmount);
     kickHitCount.store (engine.duckDetector().tracker().onsetCount());
 
-    auto raiseHold = [] (std::atomic<float>& hold, float value) {
+    auto raiseHold = [] (std::atomic<float>& hold, float value)
+    {
         auto held = hold.load();
         while (value > held && ! hold.compare_exchange_weak (held, value))
         {
@@ -189,10 +189,7 @@ bool ThudlanternProcessor::acceptsMidi() const { return false; }
 bool ThudlanternProcessor::producesMidi() const { return false; }
 juce::AudioProcessorParameter* ThudlanternProcessor::getBypassParameter() const { return bypassParameter; }
 
-juce::AudioProcessorEditor* ThudlanternProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
+juce::AudioProcessorEditor* ThudlanternProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
 
 bool ThudlanternProcessor::hasEditor() const { return true; }
 int ThudlanternProcessor::getNumPrograms() { return 1; }
@@ -213,8 +210,7 @@ bool ThudlanternProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     if (layouts.inputBuses.size() < 2)
         return true;
     const auto sidechain = layouts.getChannelSet (true, 1);
-    return sidechain.isDisabled() || sidechain == juce::AudioChannelSet::mono()
-           || sidechain == juce::AudioChannelSet::stereo();
+    return sidechain.isDisabled() || sidechain == juce::AudioChannelSet::mono() || sidechain == juce::AudioChannelSet::stereo();
 }
 
 //==============================================================================
@@ -238,15 +234,9 @@ void ThudlanternProcessor::endGestures (const juce::StringArray& parameterIds)
             parameter->endChangeGesture();
 }
 
-void ThudlanternProcessor::toggleBypass()
-{
-    bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f);
-}
+void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
 
-void ThudlanternProcessor::toggleDelta()
-{
-    deltaParameter->setValueNotifyingHost (deltaParameter->getValue() > 0.5f ? 0.0f : 1.0f);
-}
+void ThudlanternProcessor::toggleDelta() { deltaParameter->setValueNotifyingHost (deltaParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
 
 //==============================================================================
 void ThudlanternProcessor::resetTuneToZero()
@@ -264,17 +254,19 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     if (parameterId == id::tune)
         tuneResetPending.store (false);
 
-    // A new root note always starts from 0 st of tune, unless code sets all three together.
+    // A new root note always starts from 0 st of tune, unless code sets all three together. A state
+    // being applied sets tune itself, and may list it before the root.
+    const bool resetsTune = isRoot && ! applyingPosition.load() && ! restoringState.load();
     if (juce::MessageManager::existsAndIsCurrentThread())
     {
-        if (isRoot && ! applyingPosition.load())
+        if (resetsTune)
             resetTuneToZero();
         if (! restoringState.load())
             storeCurrentAsPosition();
         return;
     }
 
-    if (isRoot && ! applyingPosition.load())
+    if (resetsTune)
         tuneResetPending.store (true);
     rootChangedPending.store (true);
     zoneFollowUp.triggerAsyncUpdate();

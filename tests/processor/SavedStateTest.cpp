@@ -302,3 +302,27 @@ TEST (SavedState, SnapshotInsideASlotNeverReachesTheSavedState)
     ASSERT_FALSE (loaded.isSlotAActive());
     EXPECT_FALSE (xmlOf (loaded)->hasAttribute (keys::kickSpectrumSnapshot));
 }
+
+// A loaded state sets tune itself: the reset that follows a new root is for edits, and a chunk may
+// list tune before root.
+TEST (SavedState, TuneLoadsEvenWhenItComesBeforeTheRoot)
+{
+    ThudlanternProcessor source;
+    setPlain (source, id::root, 9.0f);
+    setPlain (source, id::tune, 0.25f);
+    auto xml = xmlOf (source);
+    auto* tune = xml->getChildByAttribute (keys::parameterIdProperty, id::tune);
+    auto* root = xml->getChildByAttribute (keys::parameterIdProperty, id::root);
+    ASSERT_TRUE (tune != nullptr && root != nullptr);
+    auto tuneCopy = std::make_unique<juce::XmlElement> (*tune);
+    xml->removeChildElement (tune, true);
+    int rootIndex = 0;
+    while (xml->getChildElement (rootIndex) != root)
+        ++rootIndex;
+    xml->insertChildElement (tuneCopy.release(), rootIndex);
+
+    ThudlanternProcessor loaded;
+    load (loaded, chunkOf (*xml));
+    EXPECT_FLOAT_EQ (plainValue (loaded, id::root), 9.0f);
+    EXPECT_NEAR (plainValue (loaded, id::tune), 0.25f, 1e-6f);
+}
