@@ -47,13 +47,4 @@ private:
     bool slotAIsActive = true;
 };
 
-// Removes the chunk-only children and properties that must never reach the parameter tree. A
-// property name the XML held twice is kept once, with its first value, as every lookup sees it.
-void stripChunkOnlyParts (juce::ValueTree& state);
-
-// A hand-edited or damaged chunk may hold values no knob can show. Afterwards every parameter has
-// one entry holding a value it can take: a missing value or one that is not a number becomes the
-// default, one out of range the nearest end, one between steps the nearest step. What the tree
-// says is then what the knob shows, whatever the instance held before the load.
-void sanitiseParameterValues (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree);
 } // namespace Thudlantern

@@ -1,5 +1,6 @@
 // The host's saved chunk: the live parameter tree with the A/B slots and the last kick spectrum.
 #include "Analysis/KickSnapshotCodec.h"
+#include "Processor/LoadedState.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/StateChunk.h"
 #include "Processor/ThudlanternProcessor.h"
@@ -48,8 +49,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
-    Thudlantern::stripChunkOnlyParts (state);
-    Thudlantern::sanitiseParameterValues (state, parameters);
+    Thudlantern::tidyLoadedState (state, parameters);
 
     restoringState.store (true);
     history.setRestoring (true);
