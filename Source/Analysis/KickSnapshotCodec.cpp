@@ -1,10 +1,14 @@
-#include "KickSnapshotCodec.h"
+#include "Analysis/KickSnapshotCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 
 namespace Thudlantern
 {
 namespace
 {
-    constexpr int kPayloadBytes = (1 + kDisplayPoints) * (int) sizeof (float);
+constexpr int kPayloadBytes = (1 + kDisplayPoints) * (int) sizeof (float);
 } // namespace
 
 juce::String encodeKickSnapshot (const KickSpectrumFrame& frame)
@@ -35,6 +39,11 @@ std::optional<KickSpectrumFrame> decodeKickSnapshot (const juce::String& text)
     frame.peak = stream.readFloat();
     for (float& bin : frame.bins)
         bin = stream.readFloat();
+
+    // One Inf or NaN would scale every later kick curve by it; such a snapshot was never ours.
+    if (! std::isfinite (frame.peak) ||
+        ! std::all_of (std::begin (frame.bins), std::end (frame.bins), [] (float v) { return std::isfinite (v); }))
+        return std::nullopt;
 
     frame.valid = true;
     return frame;

@@ -3,6 +3,9 @@
 
 #include "Processor/ParameterIds.h"
 
+#include <cstring>
+#include <string_view>
+
 namespace Thudlantern
 {
 namespace keys = StateKeys;
@@ -46,6 +49,68 @@ bool hasInstructionPastDeclaration (const juce::String& text)
     return text.indexOf (from, "<?") >= 0;
 }
 
+// The framework's XML reader recurses once per element, so a small chunk of deeply nested elements
+// overflows the stack and takes the host down. Ours nest three deep (the state, a slot, a
+// parameter); anything much deeper is not ours and is refused by a flat scan before parsing.
+constexpr int kMaximumElementDepth = 16;
+
+bool nestsDeeperThan (const juce::uint8* text, size_t size, int limit)
+{
+    auto startsWith = [text, size] (size_t at, std::string_view prefix)
+    { return at + prefix.size() <= size && std::memcmp (text + at, prefix.data(), prefix.size()) == 0; };
+    auto skipPast = [text, size] (size_t from, std::string_view terminator)
+    {
+        for (auto at = from; at + terminator.size() <= size; ++at)
+            if (std::memcmp (text + at, terminator.data(), terminator.size()) == 0)
+                return at + terminator.size();
+        return size;
+    };
+
+    int depth = 0;
+    for (size_t i = 0; i < size;)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        if (startsWith (i, "<!--"))
+            i = skipPast (i + 4, "-->");
+        else if (startsWith (i, "<![CDATA["))
+            i = skipPast (i + 9, "]]>");
+        else if (startsWith (i, "<?"))
+            i = skipPast (i + 2, "?>");
+        else if (startsWith (i, "<!"))
+            i = skipPast (i + 2, ">");
+        else if (startsWith (i, "</"))
+        {
+            --depth;
+            i = skipPast (i + 2, ">");
+        }
+        else
+        {
+            // An opening tag; quoted attribute values may hold '>' or '/'.
+            auto at = i + 1;
+            char quote = 0;
+            for (; at < size; ++at)
+            {
+                const auto c = (char) text[at];
+                if (quote != 0)
+                    quote = c == quote ? 0 : quote;
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                    break;
+            }
+            if (at >= size || text[at - 1] != '/')
+                if (++depth > limit)
+                    return true;
+            i = at + 1;
+        }
+    }
+    return false;
+}
+
 // The framework's reader takes whatever part of a cut chunk parses, and its parser forgives a
 // missing closing tag; a host that lost the end of our chunk would then load a half state.
 // Only a chunk that is complete and parses without error is taken.
@@ -59,7 +124,7 @@ std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeI
         return {};
 
     const auto* bytes = static_cast<const juce::uint8*> (data) + 8;
-    if (! isCleanUtf8 (bytes, (size_t) textLength))
+    if (! isCleanUtf8 (bytes, (size_t) textLength) || nestsDeeperThan (bytes, (size_t) textLength, kMaximumElementDepth))
         return {};
     const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) textLength);
     if (hasInstructionPastDeclaration (text))

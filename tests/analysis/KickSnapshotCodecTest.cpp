@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace
@@ -58,10 +59,7 @@ TEST (KickSnapshotCodec, LayoutIsLittleEndianCountPeakBins)
     EXPECT_EQ (raw[3], 0x00);
 }
 
-TEST (KickSnapshotCodec, AcceptsExtraTrailingBytes)
-{
-    EXPECT_TRUE (decodeKickSnapshot (encodeBytes ({ { 2048, 2049 + 3 } })).has_value());
-}
+TEST (KickSnapshotCodec, AcceptsExtraTrailingBytes) { EXPECT_TRUE (decodeKickSnapshot (encodeBytes ({ { 2048, 2049 + 3 } })).has_value()); }
 
 struct RejectCase
 {
@@ -69,24 +67,34 @@ struct RejectCase
     juce::String text;
 };
 
-class KickSnapshotCodecRejects : public testing::TestWithParam<RejectCase> {};
-
-TEST_P (KickSnapshotCodecRejects, GivesNoSnapshot)
+class KickSnapshotCodecRejects : public testing::TestWithParam<RejectCase>
 {
-    EXPECT_FALSE (decodeKickSnapshot (GetParam().text).has_value()) << GetParam().name;
-}
+};
+
+TEST_P (KickSnapshotCodecRejects, GivesNoSnapshot) { EXPECT_FALSE (decodeKickSnapshot (GetParam().text).has_value()) << GetParam().name; }
 
 juce::String validText() { return encodeKickSnapshot (*sampleFrame()); }
 
-INSTANTIATE_TEST_SUITE_P (Forms, KickSnapshotCodecRejects, testing::Values (
-    RejectCase { "empty", {} },
-    RejectCase { "one value short", encodeBytes ({ { 2048, 2048 } }) },
-    RejectCase { "truncated text", validText().substring (0, 10932) },
-    RejectCase { "length not a multiple of four", validText().dropLastCharacters (1) },
-    RejectCase { "count 2047", encodeBytes ({ { 2047, 2049 } }) },
-    RejectCase { "count 0", encodeBytes ({ { 0, 2049 } }) },
-    RejectCase { "count only", encodeBytes ({ { 2048, 0 } }) },
-    RejectCase { "bad character", validText().replaceSection (100, 1, "*") },
-    RejectCase { "whitespace", validText().replaceSection (100, 1, " ") },
-    RejectCase { "url-safe alphabet", validText().replaceCharacter ('+', '-').replaceCharacter ('/', '_') }));
+juce::String textWith (float peak, int bin, float binValue)
+{
+    auto frame = sampleFrame();
+    frame->peak = peak;
+    frame->bins[(size_t) bin] = binValue;
+    return encodeKickSnapshot (*frame);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Forms, KickSnapshotCodecRejects,
+    testing::Values (RejectCase { "empty", {} }, RejectCase { "one value short", encodeBytes ({ { 2048, 2048 } }) },
+                     RejectCase { "truncated text", validText().substring (0, 10932) },
+                     RejectCase { "length not a multiple of four", validText().dropLastCharacters (1) },
+                     RejectCase { "count 2047", encodeBytes ({ { 2047, 2049 } }) }, RejectCase { "count 0", encodeBytes ({ { 0, 2049 } }) },
+                     RejectCase { "count only", encodeBytes ({ { 2048, 0 } }) },
+                     RejectCase { "bad character", validText().replaceSection (100, 1, "*") },
+                     RejectCase { "whitespace", validText().replaceSection (100, 1, " ") },
+                     RejectCase { "url-safe alphabet", validText().replaceCharacter ('+', '-').replaceCharacter ('/', '_') },
+                     RejectCase { "infinite peak", textWith (std::numeric_limits<float>::infinity(), 0, 0.5f) },
+                     RejectCase { "NaN peak", textWith (std::numeric_limits<float>::quiet_NaN(), 0, 0.5f) },
+                     RejectCase { "NaN in the last bin", textWith (1.0f, kDisplayPoints - 1, std::numeric_limits<float>::quiet_NaN()) },
+                     RejectCase { "negative infinity in a bin", textWith (1.0f, 700, -std::numeric_limits<float>::infinity()) }));
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string_view>
 
 using namespace Thudlantern::Testing;
@@ -11,12 +12,6 @@ namespace keys = Thudlantern::StateKeys;
 
 namespace
 {
-void load (ThudlanternProcessor& p, const juce::MemoryBlock& chunk)
-{
-    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
-    pumpMessages();
-}
-
 void setStoredValue (juce::XmlElement& state, const char* parameterId, const juce::String& value)
 {
     for (auto* param : state.getChildWithTagNameIterator (keys::parameterType))
@@ -176,6 +171,25 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         return chunk;
     };
     auto truncated = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
+    // Elements nested far deeper than any chunk of ours; the reader would recurse once per level.
+    auto nested = [&bytesOfText] (int levels)
+    {
+        std::string text = "<PARAMS>";
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return bytesOfText (text + "</PARAMS>");
+    };
+    auto snapshotWithPeak = [] (float peak)
+    {
+        juce::MemoryOutputStream payload;
+        payload.writeInt (2048);
+        payload.writeFloat (peak);
+        for (int i = 0; i < 2048; ++i)
+            payload.writeFloat (0.5f);
+        return juce::Base64::toBase64 (payload.getData(), payload.getDataSize());
+    };
 
     constexpr float keptDepth = 12.0f, keptWidth = 3.0f;
     struct Case
@@ -201,6 +215,11 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         { "not a number", edited ([] (auto& x) { setStoredValue (x, id::depth, "nan"); }), 0.0f, 5.0f },
         { "bad snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "%%%"); }), 20.0f, 5.0f },
         { "short snapshot", edited ([] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, "AAgAAA=="); }), 20.0f, 5.0f },
+        { "infinite snapshot peak",
+          edited ([&] (auto& x)
+                  { x.setAttribute (keys::kickSpectrumSnapshot, snapshotWithPeak (std::numeric_limits<float>::infinity())); }),
+          20.0f, 5.0f },
+        { "100 000 nested elements", nested (100000), keptDepth, keptWidth },
         { "good", good, 20.0f, 5.0f },
     };
     for (const auto& c : cases)

@@ -14,6 +14,13 @@ inline juce::MemoryBlock chunkOf (ThudlanternProcessor& p)
     return chunk;
 }
 
+// Loads a chunk as a host does, then lets the follow-ups run.
+inline void load (ThudlanternProcessor& p, const juce::MemoryBlock& chunk)
+{
+    p.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    pumpMessages();
+}
+
 inline juce::MemoryBlock chunkOf (const juce::XmlElement& xml)
 {
     juce::MemoryBlock chunk;
