@@ -13,6 +13,10 @@ class KickHitTracker
 {
 public:
     static constexpr int kRingSize = 5;
+    // Weak hits in a row, with no hit of the usual strength between them, after which the kick
+    // counts as having become quieter (a softer passage, or the detector high-pass switched on)
+    // rather than as ghost notes, and the stored hits are replaced by them.
+    static constexpr int kQuietRunToFollow = 4;
 
     KickHitTracker() noexcept { prepare (44100.0); }
 
@@ -49,8 +53,8 @@ public:
         s.slow = level > s.slow ? slowRising : slowFalling;
         ++s.samplesSinceOnset;
 
-        const bool onset = s.fast > kOnsetLevel && s.fast > kOnsetRatio * s.slow
-                           && (! s.onsetArmed || s.samplesSinceOnset > holdoffSamples);
+        const bool onset =
+            s.fast > kOnsetLevel && s.fast > kOnsetRatio * s.slow && (! s.onsetArmed || s.samplesSinceOnset > holdoffSamples);
 
         if (onset)
         {
@@ -109,5 +113,11 @@ private:
     int storedHits = 0;
     int writeIndex = 0;
     int64_t medianHitLength = 0;
+    // The current run of hits rejected as too weak, oldest first.
+    std::array<int64_t, kQuietRunToFollow> quietLengths {};
+    std::array<float, kQuietRunToFollow> quietPeaks {};
+    int quietRun = 0;
+
+    void storeHit (int64_t lengthSamples, float hitPeak) noexcept;
 };
 } // namespace Thudlantern

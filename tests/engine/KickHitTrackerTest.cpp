@@ -59,7 +59,9 @@ struct HoldoffCase
 
 std::ostream& operator<< (std::ostream& os, const HoldoffCase& c) { return os << c.gapMs << " ms gap"; }
 
-class KickHitTrackerHoldoff : public ::testing::TestWithParam<HoldoffCase> {};
+class KickHitTrackerHoldoff : public ::testing::TestWithParam<HoldoffCase>
+{
+};
 
 TEST_P (KickHitTrackerHoldoff, SecondOnsetNeedsHoldoffWhileArmed)
 {
@@ -79,8 +81,7 @@ TEST_P (KickHitTrackerHoldoff, SecondOnsetNeedsHoldoffWhileArmed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Gaps, KickHitTrackerHoldoff,
-                          ::testing::Values (HoldoffCase { 20.0, false }, HoldoffCase { 60.0, true }));
+INSTANTIATE_TEST_SUITE_P (Gaps, KickHitTrackerHoldoff, ::testing::Values (HoldoffCase { 20.0, false }, HoldoffCase { 60.0, true }));
 
 TEST (KickHitTracker, MedianOfIdenticalHitsIsTheirLength)
 {
@@ -124,6 +125,38 @@ TEST (KickHitTracker, WeakHitsDoNotShortenTheTypicalLength)
 
     EXPECT_EQ (tracker.count(), 3);
     EXPECT_EQ (tracker.medianLength(), typical);
+}
+
+TEST (KickHitTracker, GhostNotesBetweenHitsNeverReachTheTypicalLength)
+{
+    KickHitTracker tracker;
+    tracker.prepare (kRate);
+
+    burst (tracker, 0.5f, ms (200), ms (300));
+    const auto typical = tracker.medianLength();
+    for (int bar = 0; bar < 8; ++bar)
+    {
+        burst (tracker, 0.1f, ms (60), ms (190));
+        burst (tracker, 0.1f, ms (60), ms (190));
+        burst (tracker, 0.5f, ms (200), ms (300));
+    }
+    EXPECT_EQ (tracker.medianLength(), typical);
+}
+
+// One loud first hit, then the kick plays softer for good (or the detector's high-pass now takes
+// most of its level): the typical length must follow the hits that are really there.
+TEST (KickHitTracker, TypicalLengthFollowsAKickThatBecameQuieter)
+{
+    KickHitTracker tracker;
+    tracker.prepare (kRate);
+
+    const auto loud = burst (tracker, 0.8f, ms (300), ms (200));
+    int64_t quiet = 0;
+    for (int hit = 0; hit < KickHitTracker::kQuietRunToFollow + 2; ++hit)
+        quiet = burst (tracker, 0.1f, ms (80), ms (420));
+    ASSERT_LT (quiet, loud / 2);
+
+    EXPECT_EQ (tracker.medianLength(), quiet);
 }
 
 TEST (KickHitTracker, PrepareForgetsHits)
