@@ -228,3 +228,27 @@ TEST_F (RenderToolTest, SavedStatesKeepADetectionAndReproduceARender)
     EXPECT_EQ (contentsOf (detectedHere), contentsOf (first));
     EXPECT_NE (contentsOf (first), contentsOf (bass)); // the carve did something
 }
+
+// A new root resets tune, but what the user typed is what the render uses, in any order.
+TEST_F (RenderToolTest, ExplicitSettingsWinWhateverTheirOrder)
+{
+    const juce::StringArray orders[] = { { "tune=0.5", "root=A" }, { "root=A", "tune=0.5" }, { "tune=0.5", "oct=3", "root=A" } };
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (order.joinIntoString (" "));
+        const auto state = dir.getChildFile ("order.state");
+        juce::StringArray args { "--bass", path (bass), "--kick", path (kick), "-o", path (out), "--force", "--save-state", path (state) };
+        for (const auto& setting : order)
+            args.addArray ({ "--set", setting });
+        const auto result = runRender (args);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        juce::MemoryBlock chunk;
+        ASSERT_TRUE (state.loadFileAsData (chunk));
+        ThudlanternProcessor loaded;
+        loaded.setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_FLOAT_EQ (Thudlantern::Testing::plainValue (loaded, Thudlantern::ParamIds::tune), 0.5f);
+        EXPECT_FLOAT_EQ (Thudlantern::Testing::plainValue (loaded, Thudlantern::ParamIds::root), 9.0f);
+        state.deleteFile();
+    }
+}

@@ -1,5 +1,6 @@
 #include "render/OfflineRenderer.h"
 
+#include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
 
 namespace Thudlantern::Render
@@ -42,6 +43,16 @@ juce::String applyParameterText (ThudlanternProcessor& processor, const juce::St
     const float normalised = isBool ? (juce::StringArray { "1", "on", "true", "yes" }.contains (trimmed, true) ? 1.0f : 0.0f)
                                     : parameter->getValueForText (trimmed);
     parameter->setValueNotifyingHost (normalised);
+    return {};
+}
+
+juce::String applyParameterTexts (ThudlanternProcessor& processor, const juce::Array<ParameterSetting>& settings)
+{
+    for (const bool roots : { true, false })
+        for (const auto& setting : settings)
+            if ((setting.id == ParamIds::root) == roots)
+                if (auto error = applyParameterText (processor, setting.id, setting.text); error.isNotEmpty())
+                    return error;
     return {};
 }
 
@@ -89,25 +100,25 @@ juce::AudioBuffer<float> renderOffline (ThudlanternProcessor& processor, const j
         for (int ch = 0; ch < bassChannels; ++ch)
             output.copyFrom (ch, start, block, ch, 0, n);
 
-        const float duck = processor.duckAmount.load();
+        const float duck = processor.getMeters().duckAmount.load();
         stats.duckMin = juce::jmin (stats.duckMin, duck);
         stats.duckMax = juce::jmax (stats.duckMax, duck);
         stats.duckSum += duck;
         ++stats.blocks;
-        const float headroom = processor.headroomDb.load();
+        const float headroom = processor.getMeters().headroomDb.load();
         if (! std::isnan (headroom))
             stats.meterHeadroomDb = headroom;
-        const float peak = processor.sidechainPeakHold.exchange (-1.0f);
+        const float peak = processor.getMeters().takeSidechainPeak();
         stats.sidechainPeak = juce::jmax (stats.sidechainPeak, peak);
 
         if (progress)
             progress ((double) (start + n) / (double) juce::jmax (1, length));
     }
 
-    stats.sidechainChannels = processor.sidechainChannelCount.load();
-    stats.sidechainIsCopy = processor.sidechainIsCopy.load();
-    stats.sidechainSilent = processor.sidechainSilent.load();
-    stats.kickHits = processor.kickHitCount.load();
+    stats.sidechainChannels = processor.getMeters().sidechainChannelCount.load();
+    stats.sidechainIsCopy = processor.getMeters().sidechainIsCopy.load();
+    stats.sidechainSilent = processor.getMeters().sidechainSilent.load();
+    stats.kickHits = processor.getMeters().kickHitCount.load();
     processor.releaseResources();
     processor.setPlayHead (nullptr);
     return output;

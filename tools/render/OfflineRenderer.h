@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "render/RenderOptions.h"
+
 #include <functional>
 
 class ThudlanternProcessor;
@@ -35,6 +37,10 @@ struct RenderStats
 
 // Applies a parameter in its own display text. Returns an empty string or one plain line.
 juce::String applyParameterText (ThudlanternProcessor& processor, const juce::String& id, const juce::String& text);
+
+// Applies every setting; returns an empty string or the first problem's one plain line. Explicit
+// values win whatever their order: a new root resets tune, so roots go first.
+juce::String applyParameterTexts (ThudlanternProcessor& processor, const juce::Array<ParameterSetting>& settings);
 
 // Runs the processor block by block over the whole bass, as a host would, with the kick on the
 // sidechain (same sample rate, zero-padded or cut to the bass length). The output has the bass's

@@ -170,9 +170,8 @@ int run (const juce::StringArray& args)
     }
     if (o.state.has_value() || o.autoRoot)
         processor.setStateInformation (startState.getData(), (int) startState.getSize());
-    for (const auto& setting : o.settings)
-        if (auto error = applyParameterText (processor, setting.id, setting.text); error.isNotEmpty())
-            return fail (error);
+    if (auto error = applyParameterTexts (processor, o.settings); error.isNotEmpty())
+        return fail (error);
     if (o.delta)
         applyParameterText (processor, Thudlantern::ParamIds::delta, "on");
 
