@@ -84,8 +84,8 @@ private:
     static constexpr float kSidechainGain = 10.0f; // +20 dB: a −20 dBFS kick already ducks fully
 
     // The body of step(), on the members or on a block's local copies of them.
-    float stepWith (SidechainHighPass& filter, KickHitTracker::State& tracker, float& duckEnv, float& feedEnv,
-                    float sidechainMean, SidechainTap* tap) noexcept
+    float stepWith (SidechainHighPass& filter, KickHitTracker::State& tracker, float& duckEnv, float& feedEnv, float sidechainMean,
+                    SidechainTap* tap) noexcept
     {
         const float conditioned = kSidechainGain * sidechainMean;
         const bool highPassOn = filter.isOn();
@@ -100,8 +100,8 @@ private:
         float detector = highPassOn ? (tracker.hitActive ? conditioned : 0.0f) : conditioned;
 
         const auto median = hitTracker.medianLength();
-        if (lengthCutActive && median > 0
-            && static_cast<double> (tracker.samplesSinceOnset) >= static_cast<double> (median) * lengthFraction)
+        if (lengthCutActive && median > 0 &&
+            static_cast<double> (tracker.samplesSinceOnset) >= static_cast<double> (median) * lengthFraction)
             detector = 0.0f;
 
         const float level = finiteMagnitude (detector);
@@ -116,7 +116,7 @@ private:
         {
             // The analysers keep long-lived state of their own; spare them a
             // sample that could only poison it.
-            const float toAnalysers = std::isfinite (conditioned) ? conditioned : 0.0f;
+            const float toAnalysers = finiteOrSilence (conditioned);
             tap->calibratorSample (toAnalysers, clamp01 (feedEnv));
             tap->kickSample (toAnalysers);
         }

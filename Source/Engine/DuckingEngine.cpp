@@ -47,7 +47,7 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
     const int numSidechain = io.sidechain != nullptr ? std::max (io.numSidechainChannels, 0) : 0;
     const int n = std::min (wetCapacity, numSamples);
 
-    const bool usable = monitor.processBlock (io.mainIn, numMain, io.sidechain, numSidechain, numSamples, io.sidechainCleared);
+    const bool usable = monitor.processBlock (io.mainIn, numMain, io.sidechain, numSidechain, numSamples);
     result.sidechainUsable = usable;
 
     detector.beginBlock ({ settings.attackMs, settings.releaseMs, settings.hpfHz, settings.lengthPercent });
@@ -65,11 +65,11 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
     switch (numMain)
     {
 #if THUDLANTERN_HAS_SSE
-        case 2:  carveStereo (io, n, slope, tap); break;
+        case 2: carveStereo (io, n, slope, tap); break;
 #else
-        case 2:  carveChannels<2> (io, n, slope, tap); break;
+        case 2: carveChannels<2> (io, n, slope, tap); break;
 #endif
-        case 1:  carveChannels<1> (io, n, slope, tap); break;
+        case 1: carveChannels<1> (io, n, slope, tap); break;
         default: carveChannels<0> (io, n, slope, tap); break;
     }
 
@@ -82,8 +82,8 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
     return result;
 }
 
-void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb,
-                                 SidechainTap* tap, BlockResult& result) noexcept
+void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb, SidechainTap* tap,
+                                 BlockResult& result) noexcept
 {
     float largestDuck = 0.0f;
     float sidechainPeak = 0.0f;
@@ -106,11 +106,12 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
             return numSidechain == 2 ? sum * 0.5f : sum / static_cast<float> (numSidechain);
         };
 
-        detector.stepBlock (numSamples, depthDb, tap, sidechainMean, [&] (int i, float duck, float gainDb) noexcept
-        {
-            largestDuck = std::max (largestDuck, duck);
-            gainsDb[i] = gainDb;
-        });
+        detector.stepBlock (numSamples, depthDb, tap, sidechainMean,
+                            [&] (int i, float duck, float gainDb) noexcept
+                            {
+                                largestDuck = std::max (largestDuck, duck);
+                                gainsDb[i] = gainDb;
+                            });
     }
     else
     {
@@ -198,14 +199,14 @@ void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope,
 
         if (tap != nullptr)
             for (int i = start; i < start + length; ++i)
-                tap->bassSample ((inLeft[i] + inRight[i]) / 2.0f);
+                tap->bassSample (finiteOrSilence ((inLeft[i] + inRight[i]) / 2.0f));
     }
 
     kernel.store (left, right);
 }
 
-void DuckingEngine::carveAroundUnity (StereoCarve& kernel, const CarveCoefficientCache::Run::Sample& designed,
-                                      float xLeft, float xRight, float& wetLeft, float& wetRight, float slope) noexcept
+void DuckingEngine::carveAroundUnity (StereoCarve& kernel, const CarveCoefficientCache::Run::Sample& designed, float xLeft, float xRight,
+                                      float& wetLeft, float& wetRight, float slope) noexcept
 {
     if (! designed.unity)
     {
@@ -231,8 +232,7 @@ void DuckingEngine::carveAroundUnity (StereoCarve& kernel, const CarveCoefficien
 }
 #endif
 
-template <int NumChannels>
-void DuckingEngine::carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept
+template <int NumChannels> void DuckingEngine::carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
@@ -253,7 +253,7 @@ void DuckingEngine::carveChannels (const BlockIo& io, int numSamples, float slop
             }
 
             if (tap != nullptr)
-                tap->bassSample (drySum / static_cast<float> (NumChannels));
+                tap->bassSample (finiteOrSilence (drySum / static_cast<float> (NumChannels)));
         }
         else if (tap != nullptr)
         {

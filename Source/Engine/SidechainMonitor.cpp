@@ -39,11 +39,11 @@ float largestMagnitude (const float* const* channels, int numChannels, int numSa
 }
 } // namespace
 
-bool SidechainMonitor::processBlock (const float* const* main, int mainChannels, const float* const* sidechain,
-                                     int sidechainChannels, int numSamples, bool sidechainCleared) noexcept
+bool SidechainMonitor::processBlock (const float* const* main, int mainChannels, const float* const* sidechain, int sidechainChannels,
+                                     int numSamples) noexcept
 {
     const bool usable = copyDetector.processBlock (main, mainChannels, sidechain, sidechainChannels, numSamples);
-    silence.processBlock (usable, sidechainCleared, largestMagnitude (sidechain, sidechainChannels, numSamples), numSamples);
+    silence.processBlock (usable, largestMagnitude (sidechain, sidechainChannels, numSamples), numSamples);
     return usable;
 }
 } // namespace Thudlantern

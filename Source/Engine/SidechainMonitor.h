@@ -17,8 +17,8 @@ public:
     }
 
     // Returns whether the sidechain is usable this block.
-    bool processBlock (const float* const* main, int mainChannels, const float* const* sidechain,
-                       int sidechainChannels, int numSamples, bool sidechainCleared) noexcept;
+    bool processBlock (const float* const* main, int mainChannels, const float* const* sidechain, int sidechainChannels,
+                       int numSamples) noexcept;
 
     bool isCopy() const noexcept { return copyDetector.isCopy(); }
     bool isSilent() const noexcept { return silence.isSilent(); }

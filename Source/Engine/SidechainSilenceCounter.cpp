@@ -16,11 +16,11 @@ void SidechainSilenceCounter::prepare (double sampleRate) noexcept
     silent = false;
 }
 
-void SidechainSilenceCounter::processBlock (bool usable, bool cleared, float blockPeak, int numSamples) noexcept
+void SidechainSilenceCounter::processBlock (bool usable, float blockPeak, int numSamples) noexcept
 {
     if (! usable)
         count = 0;
-    else if (cleared || ! (blockPeak >= kSignalFloor))
+    else if (! (blockPeak >= kSignalFloor))
         count += numSamples;
     else
         count = 0;

@@ -14,8 +14,7 @@ public:
     void prepare (double sampleRate) noexcept;
 
     // `blockPeak` is the largest absolute sidechain sample of the block;
-    // `cleared` is the host's own "this buffer is silent" mark.
-    void processBlock (bool usable, bool cleared, float blockPeak, int numSamples) noexcept;
+    void processBlock (bool usable, float blockPeak, int numSamples) noexcept;
 
     bool isSilent() const noexcept { return silent; }
     int64_t silentSamples() const noexcept { return count; }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64)
- #include <xmmintrin.h>
+#include <xmmintrin.h>
 #endif
 
 namespace
@@ -79,8 +79,7 @@ struct Output
 };
 
 // Runs any engine-like object over the whole material block by block.
-template <typename Process>
-void runMaterial (Output& out, Process&& process)
+template <typename Process> void runMaterial (Output& out, Process&& process)
 {
     const auto& mix = material();
     const int length = mix.bass.size();
@@ -91,7 +90,7 @@ void runMaterial (Output& out, Process&& process)
         const float* in[] = { mix.bass.left.data() + start, mix.bass.right.data() + start };
         const float* side[] = { mix.kick.left.data() + start, mix.kick.right.data() + start };
         float* dst[] = { out.left.data() + start, out.right.data() + start };
-        process (BlockIo { in, dst, 2, n, side, 2, false });
+        process (BlockIo { in, dst, 2, n, side, 2 });
     }
 }
 
@@ -138,10 +137,12 @@ void PassThrough (benchmark::State& state)
     Output out;
     for (auto _ : state)
     {
-        runMaterial (out, [] (const BlockIo& io) {
-            for (int c = 0; c < io.numMainChannels; ++c)
-                std::copy (io.mainIn[c], io.mainIn[c] + io.numSamples, io.mainOut[c]);
-        });
+        runMaterial (out,
+                     [] (const BlockIo& io)
+                     {
+                         for (int c = 0; c < io.numMainChannels; ++c)
+                             std::copy (io.mainIn[c], io.mainIn[c] + io.numSamples, io.mainOut[c]);
+                     });
         benchmark::DoNotOptimize (out.left.data());
         benchmark::ClobberMemory();
     }
@@ -161,8 +162,7 @@ void ShippedEngine (benchmark::State& state)
     setAudioRate (state);
 }
 
-template <Reference::CascadeDesign Design>
-void ReferenceCarve (benchmark::State& state)
+template <Reference::CascadeDesign Design> void ReferenceCarve (benchmark::State& state)
 {
     ScopedFlushDenormals flush;
     auto engine = std::make_unique<Reference::ReferenceEngine> (Design);
@@ -177,8 +177,7 @@ void ReferenceCarve (benchmark::State& state)
 
 // Both carves in the same iteration, so the ratio is not skewed by whatever
 // else the machine was doing between two separate benchmarks.
-template <Reference::CascadeDesign Design>
-void CarveComparison (benchmark::State& state)
+template <Reference::CascadeDesign Design> void CarveComparison (benchmark::State& state)
 {
     ScopedFlushDenormals flush;
     auto shipped = std::make_unique<DuckingEngine>();

@@ -19,12 +19,13 @@ namespace Thudlantern::Reference
 {
 // How the cascade's coefficients are made: once per filter (the literal
 // reading) or once per channel and copied into the four stages.
-enum class CascadeDesign { perFilter, perChannel };
-
-inline float gainFactorFromDb (float gainDb)
+enum class CascadeDesign
 {
-    return gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f;
-}
+    perFilter,
+    perChannel
+};
+
+inline float gainFactorFromDb (float gainDb) { return gainDb > -100.0f ? std::pow (10.0f, gainDb / 20.0f) : 0.0f; }
 
 class ReferenceCarve
 {
@@ -100,10 +101,7 @@ private:
         juce::dsp::IIR::Filter<float> full;
         std::array<juce::dsp::IIR::Filter<float>, 4> cascade;
 
-        std::array<juce::dsp::IIR::Filter<float>*, 5> all()
-        {
-            return { &full, &cascade[0], &cascade[1], &cascade[2], &cascade[3] };
-        }
+        std::array<juce::dsp::IIR::Filter<float>*, 5> all() { return { &full, &cascade[0], &cascade[1], &cascade[2], &cascade[3] }; }
     };
 
     CascadeDesign design;
@@ -139,7 +137,7 @@ public:
         const int numSide = io.sidechain != nullptr ? std::max (io.numSidechainChannels, 0) : 0;
         const int n = std::min (capacity, numSamples);
 
-        const bool usable = monitor.processBlock (io.mainIn, numMain, io.sidechain, numSide, numSamples, io.sidechainCleared);
+        const bool usable = monitor.processBlock (io.mainIn, numMain, io.sidechain, numSide, numSamples);
         result.sidechainUsable = usable;
 
         detector.beginBlock ({ settings.attackMs, settings.releaseMs, settings.hpfHz, settings.lengthPercent });
@@ -168,8 +166,8 @@ public:
             const float gainDb = detector.smoothGain (duck, settings.depthDb);
 
             for (int c = 0; c < numMain; ++c)
-                wet[static_cast<size_t> (c)][static_cast<size_t> (i)]
-                    = carve.processSample (c, io.mainIn[c][i], settings.carveFrequencyHz, q, gainDb, slope);
+                wet[static_cast<size_t> (c)][static_cast<size_t> (i)] =
+                    carve.processSample (c, io.mainIn[c][i], settings.carveFrequencyHz, q, gainDb, slope);
         }
 
         for (int c = 0; c < numMain; ++c)

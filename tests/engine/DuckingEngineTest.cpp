@@ -66,8 +66,9 @@ struct NullCase
 // A carve of depth 0 must null against the input whatever the kick does.
 TEST (DuckingEngine, DepthZeroIsTransparentAndItsDeltaSilent)
 {
-    const NullCase cases[] = { { 48000.0, kC2, 0.5f, 0.0f }, { 44100.0, 55.0f, 4.0f, 30.0f },
-                               { 96000.0, 261.6f, 8.0f, 100.0f }, { 48000.0, 41.2f, 2.2f, 73.3f } };
+    const NullCase cases[] = {
+        { 48000.0, kC2, 0.5f, 0.0f }, { 44100.0, 55.0f, 4.0f, 30.0f }, { 96000.0, 261.6f, 8.0f, 100.0f }, { 48000.0, 41.2f, 2.2f, 73.3f }
+    };
 
     for (const auto& c : cases)
     {
@@ -277,7 +278,7 @@ TEST (DuckingEngine, InPlaceProcessingMatchesSeparateBuffers)
     {
         float* channels[] = { buffers[0].data() + start, buffers[1].data() + start };
         const float* side[] = { rig.sidechain[0].data() + start, rig.sidechain[1].data() + start };
-        BlockIo io { channels, channels, 2, std::min (rig.blockSize, rig.length() - start), side, 2, false };
+        BlockIo io { channels, channels, 2, std::min (rig.blockSize, rig.length() - start), side, 2 };
         rig.engine.process (io, rig.settings, nullptr);
     }
 
@@ -289,7 +290,11 @@ class CountingTap : public SidechainTap
 public:
     void calibratorSample (float, float) override { ++calibrator; }
     void kickSample (float) override { ++kick; }
-    void bassSample (float dryMean) override { ++bass; lastBass = dryMean; }
+    void bassSample (float dryMean) override
+    {
+        ++bass;
+        lastBass = dryMean;
+    }
 
     int calibrator = 0, kick = 0, bass = 0;
     float lastBass = 0.0f;

@@ -45,7 +45,7 @@ Channels signals (int count, double hz, double amplitude, int length)
 // output.
 TEST (OutputStage, MatchesThePerSampleMixAndMeter)
 {
-    const Layout layouts[] = { { 2, 2, false }, { 2, 2, true }, { 2, 1, false }, { 1, 2, true },
+    const Layout layouts[] = { { 2, 2, false }, { 2, 2, true },  { 2, 1, false }, { 1, 2, true },
                                { 1, 0, false }, { 2, 3, false }, { 0, 2, false } };
     const int length = 2000;
 
@@ -83,8 +83,9 @@ TEST (OutputStage, MatchesThePerSampleMixAndMeter)
                 for (const auto& c : kick)
                     side.push_back (c.data() + start);
 
-                const BlockIo io { in.data(), dst.data(), layout.mainChannels, n,
-                                   side.empty() ? nullptr : side.data(), layout.sidechainChannels, false };
+                const BlockIo io {
+                    in.data(), dst.data(), layout.mainChannels, n, side.empty() ? nullptr : side.data(), layout.sidechainChannels
+                };
                 stage.beginBlock ({ kRate, kCarveHz, kQ, bypass, delta, true });
                 const float bandPeak = stage.process (io, wetIn.data(), carved);
 

@@ -9,10 +9,10 @@ namespace
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 480; // 10 ms
 
-bool runSilentBlocks (SidechainSilenceCounter& counter, int blocks, bool cleared = false)
+bool runSilentBlocks (SidechainSilenceCounter& counter, int blocks)
 {
     for (int b = 0; b < blocks; ++b)
-        counter.processBlock (true, cleared, 0.0f, kBlock);
+        counter.processBlock (true, 0.0f, kBlock);
     return counter.isSilent();
 }
 
@@ -23,7 +23,7 @@ TEST (SidechainSilenceCounter, FlagsThreeSecondsOfSilence)
 
     EXPECT_FALSE (runSilentBlocks (counter, 290)); // 2.9 s
     EXPECT_FALSE (runSilentBlocks (counter, 9));
-    EXPECT_TRUE (runSilentBlocks (counter, 1));    // 3.0 s complete
+    EXPECT_TRUE (runSilentBlocks (counter, 1)); // 3.0 s complete
 }
 
 TEST (SidechainSilenceCounter, OneAudibleSampleResets)
@@ -32,23 +32,23 @@ TEST (SidechainSilenceCounter, OneAudibleSampleResets)
     counter.prepare (kRate);
     ASSERT_TRUE (runSilentBlocks (counter, 300));
 
-    counter.processBlock (true, false, 1.0e-4f, kBlock);
+    counter.processBlock (true, 1.0e-4f, kBlock);
     EXPECT_FALSE (counter.isSilent());
     EXPECT_EQ (counter.silentSamples(), 0);
 
     // Just below the floor counts as silence.
-    counter.processBlock (true, false, 0.99e-4f, kBlock);
+    counter.processBlock (true, 0.99e-4f, kBlock);
     EXPECT_EQ (counter.silentSamples(), kBlock);
 }
 
-TEST (SidechainSilenceCounter, HostClearedBufferIsSilentAndUnusableResets)
+TEST (SidechainSilenceCounter, AnUnusableSidechainResets)
 {
     SidechainSilenceCounter counter;
     counter.prepare (kRate);
-    counter.processBlock (true, true, 0.5f, kBlock);
+    counter.processBlock (true, 0.0f, kBlock);
     EXPECT_EQ (counter.silentSamples(), kBlock);
 
-    counter.processBlock (false, false, 0.0f, kBlock);
+    counter.processBlock (false, 0.0f, kBlock);
     EXPECT_EQ (counter.silentSamples(), 0);
 }
 } // namespace

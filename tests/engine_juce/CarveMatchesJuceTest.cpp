@@ -68,8 +68,8 @@ TEST (CarveMatchesJuce, CarveChannelIsBitIdenticalWhileTheGainMoves)
         const float gainDb = -0.5f - 15.0f * (1.0f - std::cos (static_cast<float> (i) * 0.0007f));
         const float x = mix.bass.left[static_cast<size_t> (i)];
         const float expected = reference.processSample (0, x, kHz, kQ, gainDb, kSlope);
-        const float actual = channel.process (x, maker.make (peakGainFactor (gainDb)),
-                                              maker.make (peakGainFactor (0.25f * gainDb)), kSlope, false);
+        const float actual =
+            channel.process (x, maker.make (peakGainFactor (gainDb)), maker.make (peakGainFactor (0.25f * gainDb)), kSlope, false);
         ASSERT_EQ (actual, expected) << "sample " << i;
     }
 }
@@ -89,7 +89,9 @@ struct EngineCase
 
 std::ostream& operator<< (std::ostream& os, const EngineCase& c) { return os << c.name; }
 
-class CarveMatchesJuceEngine : public ::testing::TestWithParam<EngineCase> {};
+class CarveMatchesJuceEngine : public ::testing::TestWithParam<EngineCase>
+{
+};
 
 // Whole blocks with the engine's detector driving both carves. Where the gain
 // rests at exactly 0 dB on a filter at rest the engine passes the input
@@ -130,8 +132,8 @@ TEST_P (CarveMatchesJuceEngine, OutputWithinOneMillionth)
         const float* side[] = { mix.kick.left.data() + start, mix.kick.right.data() + start };
         float* a[] = { ours[0].data() + start, ours[1].data() + start };
         float* b[] = { theirs[0].data() + start, theirs[1].data() + start };
-        engine.process ({ in, a, 2, n, side, 2, false }, settings, nullptr);
-        reference.process ({ in, b, 2, n, side, 2, false }, settings);
+        engine.process ({ in, a, 2, n, side, 2 }, settings, nullptr);
+        reference.process ({ in, b, 2, n, side, 2 }, settings);
     }
 
     double largest = 0.0;
@@ -148,10 +150,10 @@ TEST_P (CarveMatchesJuceEngine, OutputWithinOneMillionth)
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, CarveMatchesJuceEngine,
-    ::testing::Values (EngineCase { "c2_full_bell", 48000.0, 512, 65.40639f, 0.5f, 0.0f, 12.0f, 0.0f, 100.0f },
-                       EngineCase { "c2_cascade", 48000.0, 512, 65.40639f, 0.5f, 100.0f, 12.0f, 0.0f, 100.0f },
-                       EngineCase { "a1_blend_hpf_length", 44100.0, 480, 55.0f, 4.0f, 70.0f, 24.0f, 100.0f, 50.0f },
-                       EngineCase { "c4_deep_small_blocks", 96000.0, 64, 261.6f, 8.0f, 30.0f, 40.0f, 0.0f, 100.0f }),
-    [] (const auto& info) { return std::string (info.param.name); });
+                          ::testing::Values (EngineCase { "c2_full_bell", 48000.0, 512, 65.40639f, 0.5f, 0.0f, 12.0f, 0.0f, 100.0f },
+                                             EngineCase { "c2_cascade", 48000.0, 512, 65.40639f, 0.5f, 100.0f, 12.0f, 0.0f, 100.0f },
+                                             EngineCase { "a1_blend_hpf_length", 44100.0, 480, 55.0f, 4.0f, 70.0f, 24.0f, 100.0f, 50.0f },
+                                             EngineCase { "c4_deep_small_blocks", 96000.0, 64, 261.6f, 8.0f, 30.0f, 40.0f, 0.0f, 100.0f }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 } // namespace
 } // namespace Thudlantern
