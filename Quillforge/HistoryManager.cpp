@@ -92,26 +92,31 @@ void HistoryManager::swapWithOther()
 void HistoryManager::applyState (const juce::ValueTree& state)
 {
     const bool wasRestoring = restoring.exchange (true);
+    replaceStateKeeping (*tree, state, { excluded.begin(), excluded.end() });
+    restoring.store (wasRestoring);
+}
 
-    std::vector<std::pair<juce::RangedAudioParameter*, float>> kept;
-    for (auto* parameter : excluded)
-        kept.emplace_back (parameter, parameter->getValue());
+void replaceStateKeeping (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& state,
+                          const std::vector<juce::RangedAudioParameter*>& kept)
+{
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> keptValues;
+    for (auto* parameter : kept)
+        keptValues.emplace_back (parameter, parameter->getValue());
 
-    // The stored entry stays as recorded; only the copy handed to the tree carries the live
-    // bypass and delta, so replacing the state does not even flicker them.
+    // The stored state stays as it is; only the copy handed to the tree carries the live values of
+    // the kept parameters, so replacing the state never moves them, not even for a moment (a host
+    // would be told, and record it when writing automation).
     auto copy = state.createCopy();
-    for (auto& [parameter, value] : kept)
+    for (auto& [parameter, value] : keptValues)
     {
         auto param = copy.getChildWithProperty (parameterIdProperty, parameter->getParameterID());
         if (param.isValid())
             param.setProperty (parameterValueProperty, parameter->convertFrom0to1 (value), nullptr);
     }
-    tree->replaceState (copy);
+    tree.replaceState (copy);
 
-    for (auto& [parameter, value] : kept)
+    for (auto& [parameter, value] : keptValues)
         if (parameter->getValue() != value)
             parameter->setValueNotifyingHost (value);
-
-    restoring.store (wasRestoring);
 }
 } // namespace Quillforge

@@ -11,8 +11,7 @@ namespace Quillforge
 // Undo/redo of whole parameter states, one history per A/B slot. A state is recorded when a
 // gesture ends, so a knob drag is one step; value changes without a gesture (automation, code)
 // record nothing. The listener callbacks may come from the audio thread and only raise a flag.
-class HistoryManager : public juce::AudioProcessorParameter::Listener,
-                       public juce::AsyncUpdater
+class HistoryManager : public juce::AudioProcessorParameter::Listener, public juce::AsyncUpdater
 {
 public:
     HistoryManager (juce::AudioProcessorValueTreeState& tree, const juce::StringArray& excludedIds);
@@ -53,4 +52,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (HistoryManager)
 };
+
+// Replaces the live state with a stored one; the kept parameters keep their live values throughout.
+void replaceStateKeeping (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& state,
+                          const std::vector<juce::RangedAudioParameter*>& kept);
 } // namespace Quillforge

@@ -1,6 +1,7 @@
 // The processor's sub and punch positions: where detections put the carve, and how the user's
 // own root, octave and tune edits are remembered per mode. Message thread only.
 #include "Analysis/NoteMapping.h"
+#include "Engine/NoteArithmetic.h"
 #include "Analysis/SpectrumSearch.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
@@ -45,10 +46,7 @@ void ThudlanternProcessor::setParameterWithGesture (const char* parameterId, flo
     parameter->endChangeGesture();
 }
 
-RootPosition ThudlanternProcessor::loadPosition (int mode) const
-{
-    return Thudlantern::loadPosition (parameters.state, mode);
-}
+RootPosition ThudlanternProcessor::loadPosition (int mode) const { return Thudlantern::loadPosition (parameters.state, mode); }
 
 void ThudlanternProcessor::storePosition (int mode, const RootPosition& position)
 {
@@ -91,8 +89,7 @@ void ThudlanternProcessor::setRootFromFrequency (double hz)
 
     const auto note = Thudlantern::mapFrequencyToNote (hz);
     applyingPosition.store (true);
-    for (const auto& [parameterId, value] : { std::pair { id::root, (float) note.rootIndex },
-                                              std::pair { id::oct, (float) note.octIndex },
+    for (const auto& [parameterId, value] : { std::pair { id::root, (float) note.rootIndex }, std::pair { id::oct, (float) note.octIndex },
                                               std::pair { id::tune, note.tuneSemitones } })
     {
         auto* parameter = parameters.getParameter (parameterId);
@@ -114,7 +111,8 @@ void ThudlanternProcessor::storeCurrentAsPosition()
 
 void ThudlanternProcessor::handleCalibrationResult (const CalibrationResultForUI& r)
 {
-    auto storeSubAndApply = [this] (const RootPosition& sub) {
+    auto storeSubAndApply = [this] (const RootPosition& sub)
+    {
         storePosition (modes::sub, sub);
         if (detectionMode.load() == modes::punch)
         {
@@ -150,12 +148,9 @@ void ThudlanternProcessor::handleCalibrationResult (const CalibrationResultForUI
                 hasRoot.exchange (false);
             break;
 
-        case CalibrationResultForUI::kNoSidechainSignal:
-            detectionMessage = r.statusText;
-            break;
+        case CalibrationResultForUI::kNoSidechainSignal: detectionMessage = r.statusText; break;
 
-        default:
-            break;
+        default: break;
     }
 }
 
@@ -191,8 +186,8 @@ RootPosition ThudlanternProcessor::computePunch()
     if (! snapshot.valid)
         return {};
 
-    constexpr double b0Hz = 30.867706328507756;  // 440 * 2^(-46/12)
-    constexpr double c4Hz = 261.6255653005986;   // 440 * 2^(-9/12)
+    const double b0Hz = Thudlantern::Notes::frequencyOfMidi ((double) Thudlantern::Notes::kLowestRootMidi);
+    const double c4Hz = Thudlantern::Notes::frequencyOfMidi ((double) Thudlantern::Notes::kHighestRootMidi);
     double hz = Thudlantern::strongestFrequency (snapshot.bins, 100.0, std::min (c4Hz, 260.0));
     const bool clear = Thudlantern::isClearPeak (snapshot.bins, hz, 3.0, 300.0);
 
@@ -209,7 +204,4 @@ RootPosition ThudlanternProcessor::computePunch()
     return punch;
 }
 
-void ThudlanternProcessor::startRequestedDetection()
-{
-    rootCalibrator.startListening();
-}
+void ThudlanternProcessor::startRequestedDetection() { rootCalibrator.startListening(); }

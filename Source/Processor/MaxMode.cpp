@@ -1,13 +1,16 @@
 // Max mode: depth, width and slope pushed to their maxima and back. It also turns on by itself
 // when the user drags all three to their maxima, remembering where they were before.
+#include "Processor/MaxMode.h"
+
 #include "Processor/ParameterIds.h"
-#include "Processor/ThudlanternProcessor.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace id = Thudlantern::ParamIds;
-namespace keys = Thudlantern::StateKeys;
+namespace Thudlantern
+{
+namespace id = ParamIds;
+namespace keys = StateKeys;
 
 namespace
 {
@@ -18,62 +21,57 @@ bool nearEnd (const juce::RangedAudioParameter& parameter, float value)
 }
 } // namespace
 
-void ThudlanternProcessor::initialiseMaxMode()
+MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const std::atomic<bool>& restoringState) : tree (t), restoring (restoringState)
 {
-    maxParameters = { parameters.getParameter (id::depth), parameters.getParameter (id::width),
-                      parameters.getParameter (id::slope) };
-    for (size_t i = 0; i < maxParameters.size(); ++i)
+    parameters = { tree.getParameter (id::depth), tree.getParameter (id::width), tree.getParameter (id::slope) };
+    for (size_t i = 0; i < parameters.size(); ++i)
     {
-        followValues[i].store (maxParameters[i]->convertFrom0to1 (maxParameters[i]->getValue()));
-        maxParameters[i]->addListener (&maxFollower);
+        followValues[i].store (currentValue (i));
+        parameters[i]->addListener (this);
     }
-    maxTreeWriter.handler = [this] { writeMaxStateToTree(); };
-    maxValueFollow.handler = [this] {
-        if (restoringState.load() || anyMaxGestureActive())
+    treeWriter.handler = [this] { writeToTree(); };
+    valueFollow.handler = [this]
+    {
+        if (restoring.load() || anyGestureActive())
             return;
-        updateMaxFromValues (followValues[0].load(), followValues[1].load(), followValues[2].load());
+        updateFromValues (followValues[0].load(), followValues[1].load(), followValues[2].load());
     };
 }
 
-void ThudlanternProcessor::shutDownMaxMode()
+MaxMode::~MaxMode()
 {
-    for (auto* parameter : maxParameters)
-        parameter->removeListener (&maxFollower);
-    maxTreeWriter.cancelPendingUpdate();
-    maxValueFollow.cancelPendingUpdate();
+    for (auto* parameter : parameters)
+        parameter->removeListener (this);
 }
 
-float ThudlanternProcessor::currentValue (size_t i) const
+float MaxMode::currentValue (size_t i) const { return parameters[i]->convertFrom0to1 (parameters[i]->getValue()); }
+
+bool MaxMode::anyGestureActive() const
 {
-    return maxParameters[i]->convertFrom0to1 (maxParameters[i]->getValue());
+    return std::any_of (gestureActive.begin(), gestureActive.end(), [] (auto& g) { return g.load(); });
 }
 
-bool ThudlanternProcessor::anyMaxGestureActive() const
+bool MaxMode::isAtMax() const
 {
-    return std::any_of (maxGestureActive.begin(), maxGestureActive.end(), [] (auto& g) { return g.load(); });
-}
-
-bool ThudlanternProcessor::isAtMax() const
-{
-    for (size_t i = 0; i < maxParameters.size(); ++i)
-        if (! nearEnd (*maxParameters[i], currentValue (i)))
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (! nearEnd (*parameters[i], currentValue (i)))
             return false;
     return true;
 }
 
-void ThudlanternProcessor::writeMaxStateToTree()
+void MaxMode::writeToTree()
 {
-    auto& state = parameters.state;
-    state.setProperty (keys::maxEnabled, maxEnabled.load(), nullptr);
+    auto& state = tree.state;
+    state.setProperty (keys::maxEnabled, enabled.load(), nullptr);
     state.setProperty (keys::savedDepthBeforeMax, (double) savedBeforeMax[0].load(), nullptr);
     state.setProperty (keys::savedWidthBeforeMax, (double) savedBeforeMax[1].load(), nullptr);
     state.setProperty (keys::savedSlopeBeforeMax, (double) savedBeforeMax[2].load(), nullptr);
 }
 
-void ThudlanternProcessor::syncMaxStateFromTree()
+void MaxMode::syncFromTree()
 {
-    const auto& state = parameters.state;
-    maxEnabled.store ((bool) state.getProperty (keys::maxEnabled, false));
+    const auto& state = tree.state;
+    enabled.store ((bool) state.getProperty (keys::maxEnabled, false));
     const char* savedKeys[] = { keys::savedDepthBeforeMax, keys::savedWidthBeforeMax, keys::savedSlopeBeforeMax };
     for (size_t i = 0; i < savedBeforeMax.size(); ++i)
         savedBeforeMax[i].store ((float) (double) state.getProperty (savedKeys[i], 0.0));
@@ -81,101 +79,102 @@ void ThudlanternProcessor::syncMaxStateFromTree()
     // States saved before max mode was stored: all three at their maxima meant max mode was on.
     if (! state.hasProperty (keys::maxEnabled) && isAtMax())
     {
-        maxEnabled.store (true);
+        enabled.store (true);
         if (! state.hasProperty (keys::savedDepthBeforeMax))
             for (size_t i = 0; i < savedBeforeMax.size(); ++i)
-                savedBeforeMax[i].store (maxParameters[i]->convertFrom0to1 (maxParameters[i]->getDefaultValue()));
+                savedBeforeMax[i].store (parameters[i]->convertFrom0to1 (parameters[i]->getDefaultValue()));
     }
 }
 
-void ThudlanternProcessor::toggleMax()
+void MaxMode::toggle()
 {
-    for (auto* parameter : maxParameters)
+    for (auto* parameter : parameters)
         parameter->beginChangeGesture();
 
-    if (maxEnabled.load())
+    if (enabled.load())
     {
-        maxEnabled.store (false);
-        writeMaxStateToTree();
-        for (size_t i = 0; i < maxParameters.size(); ++i)
-            maxParameters[i]->setValueNotifyingHost (maxParameters[i]->convertTo0to1 (savedBeforeMax[i].load()));
+        enabled.store (false);
+        writeToTree();
+        for (size_t i = 0; i < parameters.size(); ++i)
+            parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (savedBeforeMax[i].load()));
     }
     else
     {
-        for (size_t i = 0; i < maxParameters.size(); ++i)
+        for (size_t i = 0; i < parameters.size(); ++i)
             savedBeforeMax[i].store (currentValue (i));
-        maxEnabled.store (true);
-        writeMaxStateToTree();
-        for (auto* parameter : maxParameters)
+        enabled.store (true);
+        writeToTree();
+        for (auto* parameter : parameters)
             parameter->setValueNotifyingHost (1.0f);
     }
 
     // Ending the gestures lets the history record the change, so max can be undone.
-    for (auto* parameter : maxParameters)
+    for (auto* parameter : parameters)
         parameter->endChangeGesture();
 }
 
-void ThudlanternProcessor::updateMaxFromValues (float depth, float width, float slope)
+void MaxMode::updateFromValues (float depth, float width, float slope)
 {
     bool changed = false;
     if (isAtMax())
     {
-        if (! maxEnabled.load())
+        if (! enabled.load())
         {
             savedBeforeMax[0].store (depth);
             savedBeforeMax[1].store (width);
             savedBeforeMax[2].store (slope);
-            maxEnabled.store (true);
+            enabled.store (true);
             changed = true;
         }
     }
-    else if (maxEnabled.load())
+    else if (enabled.load())
     {
-        maxEnabled.store (false);
+        enabled.store (false);
         changed = true;
     }
 
     if (! changed)
         return;
     if (juce::MessageManager::existsAndIsCurrentThread())
-        writeMaxStateToTree();
+        writeToTree();
     else
-        maxTreeWriter.triggerAsyncUpdate();
+        treeWriter.triggerAsyncUpdate();
 }
 
-int ThudlanternProcessor::maxIndexOf (int parameterIndex) const
+int MaxMode::indexOf (int parameterIndex) const
 {
-    for (size_t i = 0; i < maxParameters.size(); ++i)
-        if (maxParameters[i]->getParameterIndex() == parameterIndex)
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i]->getParameterIndex() == parameterIndex)
             return (int) i;
     return -1;
 }
 
-void ThudlanternProcessor::MaxFollower::parameterValueChanged (int parameterIndex, float normalisedValue)
+void MaxMode::parameterValueChanged (int parameterIndex, float normalisedValue)
 {
-    const int i = owner.maxIndexOf (parameterIndex);
+    const int i = indexOf (parameterIndex);
     if (i < 0)
         return;
     // The maxima themselves are never remembered: they are what max mode returns from.
     if (normalisedValue < 0.999f)
-        owner.followValues[(size_t) i].store (owner.maxParameters[(size_t) i]->convertFrom0to1 (normalisedValue));
-    if (! owner.maxGestureActive[(size_t) i].load() && ! owner.restoringState.load())
-        owner.maxValueFollow.triggerAsyncUpdate();
+        followValues[(size_t) i].store (parameters[(size_t) i]->convertFrom0to1 (normalisedValue));
+    if (! gestureActive[(size_t) i].load() && ! restoring.load())
+        valueFollow.triggerAsyncUpdate();
 }
 
-void ThudlanternProcessor::MaxFollower::parameterGestureChanged (int parameterIndex, bool starting)
+void MaxMode::parameterGestureChanged (int parameterIndex, bool starting)
 {
-    const int i = owner.maxIndexOf (parameterIndex);
+    const int i = indexOf (parameterIndex);
     if (i < 0)
         return;
     const auto index = (size_t) i;
-    owner.maxGestureActive[index].store (starting);
+    gestureActive[index].store (starting);
     if (starting)
     {
-        owner.followValues[index].store (owner.currentValue (index));
+        followValues[index].store (currentValue (index));
         return;
     }
     // Follow values rather than the current ones for the other two knobs: those already at their
     // maxima must be remembered at where they were before, or toggling max off could not leave it.
-    owner.updateMaxFromValues (owner.followValues[0].load(), owner.followValues[1].load(), owner.followValues[2].load());
+    updateFromValues (followValues[0].load(), followValues[1].load(), followValues[2].load());
 }
+} // namespace Thudlantern

@@ -1,4 +1,5 @@
 #include "Processor/Parameters.h"
+#include "Engine/NoteArithmetic.h"
 
 #include "Processor/ParameterIds.h"
 
@@ -26,8 +27,7 @@ juce::StringArray toArray (const char* const* items, int count)
 
 SteppedFloatParameter::SteppedFloatParameter (const juce::ParameterID& parameterId, const juce::String& parameterName,
                                               juce::NormalisableRange<float> valueRange, float defaultValue,
-                                              const juce::AudioParameterFloatAttributes& attributes,
-                                              int numberOfSteps)
+                                              const juce::AudioParameterFloatAttributes& attributes, int numberOfSteps)
     : juce::AudioParameterFloat (parameterId, parameterName, valueRange, defaultValue, attributes), steps (numberOfSteps)
 {
 }
@@ -37,14 +37,14 @@ bool SteppedFloatParameter::isDiscrete() const { return true; }
 
 juce::String widthToText (float value)
 {
-    const auto q = 8.0f - ((value - 0.5f) / 7.5f) * 7.5f;
+    const auto q = Thudlantern::Notes::qOfWidth (value);
     return juce::String (q, 2);
 }
 
 float widthFromText (const juce::String& text)
 {
     const auto q = juce::jlimit (0.5f, 8.0f, text.getFloatValue());
-    return ((8.0f - q) / 7.5f) * 7.5f + 0.5f;
+    return Thudlantern::Notes::widthOfQ (q);
 }
 
 juce::String hpfToText (float value)
@@ -69,8 +69,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        pid (id::root), "Root", toArray (rootChoices, (int) std::size (rootChoices)), 0));
+    layout.add (
+        std::make_unique<juce::AudioParameterChoice> (pid (id::root), "Root", toArray (rootChoices, (int) std::size (rootChoices)), 0));
     layout.add (std::make_unique<juce::AudioParameterChoice> (pid (id::oct), "Oct", juce::StringArray { "1", "2", "3" }, 1));
     layout.add (std::make_unique<Float> (pid (id::tune), "Tune", juce::NormalisableRange<float> (-1.0f, 1.0f, 0.001f), 0.0f,
                                          FloatAttributes().withLabel ("st")));
@@ -88,21 +88,19 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     layout.add (std::make_unique<Float> (pid (id::release), "Release", skewedRange (12.0f, 375.0f, 0.1f, 83.0f), 20.0f,
                                          FloatAttributes().withLabel ("ms")));
     layout.add (std::make_unique<juce::AudioParameterBool> (pid (id::releaseSync), "Release Sync", false));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        pid (id::releaseSyncDivision), "Sync Note",
-        toArray (syncDivisionChoices, (int) std::size (syncDivisionChoices)), 5));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (pid (id::releaseSyncDivision), "Sync Note",
+                                                              toArray (syncDivisionChoices, (int) std::size (syncDivisionChoices)), 5));
     layout.add (std::make_unique<juce::AudioParameterBool> (pid (id::bypass), "Bypass", false));
     layout.add (std::make_unique<juce::AudioParameterBool> (pid (id::delta), "Delta", false));
-    layout.add (std::make_unique<SteppedFloatParameter> (
-        pid (id::hpf), "HPF", juce::NormalisableRange<float> (0.0f, 300.0f, 20.0f), 0.0f,
-        FloatAttributes()
-            .withLabel ("Hz")
-            .withStringFromValueFunction ([] (float v, int) { return hpfToText (v); })
-            .withValueFromStringFunction ([] (const juce::String& t) { return hpfFromText (t); }),
-        16));
-    layout.add (std::make_unique<SteppedFloatParameter> (pid (id::length), "Length",
-                                                         juce::NormalisableRange<float> (10.0f, 100.0f, 5.0f), 100.0f,
-                                                         FloatAttributes().withLabel ("%"), 19));
+    layout.add (
+        std::make_unique<SteppedFloatParameter> (pid (id::hpf), "HPF", juce::NormalisableRange<float> (0.0f, 300.0f, 20.0f), 0.0f,
+                                                 FloatAttributes()
+                                                     .withLabel ("Hz")
+                                                     .withStringFromValueFunction ([] (float v, int) { return hpfToText (v); })
+                                                     .withValueFromStringFunction ([] (const juce::String& t) { return hpfFromText (t); }),
+                                                 16));
+    layout.add (std::make_unique<SteppedFloatParameter> (pid (id::length), "Length", juce::NormalisableRange<float> (10.0f, 100.0f, 5.0f),
+                                                         100.0f, FloatAttributes().withLabel ("%"), 19));
     return layout;
 }
 } // namespace Thudlantern

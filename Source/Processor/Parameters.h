@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Engine/NoteArithmetic.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace Thudlantern
@@ -26,7 +28,7 @@ float widthFromText (const juce::String& text);
 juce::String hpfToText (float value);
 float hpfFromText (const juce::String& text);
 
-inline constexpr const char* rootChoices[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+inline constexpr const auto& rootChoices = Notes::kNames;
 inline constexpr const char* syncDivisionChoices[] = { "1/16", "1/16T", "1/16D", "1/8", "1/8T", "1/8D" };
 
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();

@@ -8,9 +8,13 @@ namespace Thudlantern
 {
 namespace keys = StateKeys;
 
-PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Quillforge::HistoryManager* h, juce::StringArray excluded)
-    : tree (&t), history (h), excludedIds (std::move (excluded)), slotA (t.copyState()), slotB (t.copyState())
+PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Quillforge::HistoryManager* h,
+                                      const juce::StringArray& excludedIds)
+    : tree (&t), history (h), slotA (t.copyState()), slotB (t.copyState())
 {
+    for (const auto& parameterId : excludedIds)
+        if (auto* parameter = t.getParameter (parameterId))
+            excluded.push_back (parameter);
 }
 
 void PresetSlotManager::takePendingHistory()
@@ -25,26 +29,14 @@ void PresetSlotManager::switchSlot()
     if (history != nullptr)
         history->swapWithOther();
 
-    const auto current = tree->copyState();
-    std::vector<std::pair<juce::RangedAudioParameter*, float>> kept;
-    for (const auto& parameterId : excludedIds)
-        if (auto* parameter = tree->getParameter (parameterId))
-            kept.emplace_back (parameter, parameter->getValue());
-
-    (slotAIsActive ? slotA : slotB) = current;
+    (slotAIsActive ? slotA : slotB) = tree->copyState();
     slotAIsActive = ! slotAIsActive;
 
-    if (beforeSwitch)
-        beforeSwitch();
     if (history != nullptr)
         history->setRestoring (true);
-    tree->replaceState ((slotAIsActive ? slotA : slotB).createCopy());
-    for (auto& [parameter, value] : kept)
-        parameter->setValueNotifyingHost (value);
+    Quillforge::replaceStateKeeping (*tree, slotAIsActive ? slotA : slotB, excluded);
     if (history != nullptr)
         history->setRestoring (false);
-    if (afterSwitch)
-        afterSwitch();
 }
 
 void PresetSlotManager::copySlotToOther()

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <vector>
 
 namespace Quillforge
 {
@@ -18,10 +19,7 @@ namespace Thudlantern
 class PresetSlotManager
 {
 public:
-    PresetSlotManager (juce::AudioProcessorValueTreeState& tree, Quillforge::HistoryManager* history, juce::StringArray excludedIds);
-
-    std::function<void()> beforeSwitch;
-    std::function<void()> afterSwitch;
+    PresetSlotManager (juce::AudioProcessorValueTreeState& tree, Quillforge::HistoryManager* history, const juce::StringArray& excludedIds);
 
     bool isSlotAActive() const noexcept { return slotAIsActive; }
     const juce::ValueTree& getSlot (bool a) const noexcept { return a ? slotA : slotB; }
@@ -42,7 +40,7 @@ private:
 
     juce::AudioProcessorValueTreeState* tree;
     Quillforge::HistoryManager* history;
-    juce::StringArray excludedIds;
+    std::vector<juce::RangedAudioParameter*> excluded;
     juce::ValueTree slotA, slotB;
     bool slotAIsActive = true;
 };

@@ -23,6 +23,10 @@ void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto xml = parameters.copyState().createXml();
     if (xml == nullptr)
         return;
+    // Saved from another thread, the reset may still be queued; the state must hold what plays.
+    if (tuneResetPending())
+        if (auto* tune = xml->getChildByAttribute (keys::parameterIdProperty, id::tune))
+            tune->setAttribute (keys::parameterValue, 0.0);
 
     for (auto* child = xml->getFirstChildElement(); child != nullptr;)
     {
@@ -51,11 +55,10 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     auto state = juce::ValueTree::fromXml (*xml);
     Thudlantern::tidyLoadedState (state, parameters);
 
-    restoringState.store (true);
-    history.setRestoring (true);
-    parameters.replaceState (state);
-    history.setRestoring (false);
-    restoringState.store (false);
+    {
+        const ScopedStateApplication applying (*this);
+        parameters.replaceState (state);
+    }
     history.resetActiveHistory();
 
     const bool predatesPositions = ! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
@@ -71,7 +74,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
         parameters.state.setProperty (keys::activeDetectionMode, Thudlantern::DetectionModes::sub, nullptr);
     }
     syncDetectionModeFromTree();
-    syncMaxStateFromTree();
+    maxMode.syncFromTree();
 
     slots.loadSlotsFrom (*xml, xml->getBoolAttribute (keys::presetSlotAIsActive, true));
     history.resetInactiveHistory (slots.getSlot (! slots.isSlotAActive()));
@@ -81,22 +84,47 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
             rootCalibrator.restoreSpectrum (*snapshot);
 }
 
+ThudlanternProcessor::ScopedStateApplication::ScopedStateApplication (ThudlanternProcessor& processor)
+    : owner (processor), restoring (processor.restoringState), historyWasRestoring (processor.history.isRestoring())
+{
+    owner.stateGeneration.fetch_add (1);
+    owner.history.setRestoring (true);
+}
+
+ThudlanternProcessor::ScopedStateApplication::~ScopedStateApplication()
+{
+    owner.history.setRestoring (historyWasRestoring);
+    owner.releaseSyncFromState.store (true);
+}
+
+void ThudlanternProcessor::switchSlot()
+{
+    {
+        const ScopedStateApplication applying (*this);
+        slots.switchSlot();
+    }
+    syncDetectionModeFromTree();
+    maxMode.syncFromTree();
+}
+
 void ThudlanternProcessor::undo()
 {
-    restoringState.store (true);
-    history.undo();
-    restoringState.store (false);
+    {
+        const ScopedStateApplication applying (*this);
+        history.undo();
+    }
     syncDetectionModeFromTree();
-    syncMaxStateFromTree();
+    maxMode.syncFromTree();
 }
 
 void ThudlanternProcessor::redo()
 {
-    restoringState.store (true);
-    history.redo();
-    restoringState.store (false);
+    {
+        const ScopedStateApplication applying (*this);
+        history.redo();
+    }
     syncDetectionModeFromTree();
-    syncMaxStateFromTree();
+    maxMode.syncFromTree();
 }
 
 void ThudlanternProcessor::syncDetectionModeFromTree()

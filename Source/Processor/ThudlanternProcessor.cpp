@@ -59,23 +59,11 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     if (statisticsFolder != juce::File())
         rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
 
-    // A slot switch replaces the whole tree; the listeners must not take it for user edits.
-    slots.beforeSwitch = [this] { restoringState.store (true); };
-    slots.afterSwitch = [this]
-    {
-        restoringState.store (false);
-        syncDetectionModeFromTree();
-        syncMaxStateFromTree();
-    };
-    initialiseMaxMode();
-
     zoneFollowUp.handler = [this]
     {
-        if (tuneResetPending.load())
-        {
+        if (tuneResetPending())
             resetTuneToZero();
-            tuneResetPending.store (false);
-        }
+        tuneResetGeneration.store (0);
         if (rootChangedPending.exchange (false) && ! restoringState.load())
             storeCurrentAsPosition();
     };
@@ -83,7 +71,6 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
 
 ThudlanternProcessor::~ThudlanternProcessor()
 {
-    shutDownMaxMode();
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.removeParameterListener (parameterId, this);
     zoneFollowUp.cancelPendingUpdate();
@@ -120,9 +107,13 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     const auto hostBpm = position != nullptr ? position->getBpm() : juce::Optional<double>();
     const auto tempo = Thudlantern::resolveTempo (hostBpm.hasValue(), hostBpm.orFallback (0.0), lastTempo);
     const auto& releaseRange = releaseParameter->getNormalisableRange();
-    const auto release =
-        Thudlantern::resolveRelease (valueOf (raw.releaseSync) > 0.5f, lastReleaseSync, tempo, integerPart (raw.releaseSyncDivision),
-                                     valueOf (raw.release), releaseRange.start, releaseRange.end);
+    const bool syncOn = valueOf (raw.releaseSync) > 0.5f;
+    // Only the user's switch keeps the synced time; a state that arrives with sync off brings its
+    // own release. The exchange runs first so a finished application is always consumed.
+    if (releaseSyncFromState.exchange (false) || restoringState.load())
+        lastReleaseSync = syncOn;
+    const auto release = Thudlantern::resolveRelease (syncOn, lastReleaseSync, tempo, integerPart (raw.releaseSyncDivision),
+                                                      valueOf (raw.release), releaseRange.start, releaseRange.end);
     // The one parameter write of the audio thread: the knob keeps the last synced time when sync
     // is switched off, so the release the user heard does not jump.
     if (release.writeReleaseParameter)
@@ -164,24 +155,16 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     const auto result = engine.process (io, settings, &analysisTap);
 
-    sidechainChannelCount.store (io.numSidechainChannels);
-    sidechainIsCopy.store (engine.sidechainIsCopy());
-    sidechainSilent.store (engine.sidechainSilent());
-    hostIsPlaying.store (settings.hostPlaying);
-    lastProcessMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
-    headroomDb.store (engine.headroomDb());
-    duckAmount.store (result.duckAmount);
-    kickHitCount.store (engine.duckDetector().tracker().onsetCount());
-
-    auto raiseHold = [] (std::atomic<float>& hold, float value)
-    {
-        auto held = hold.load();
-        while (value > held && ! hold.compare_exchange_weak (held, value))
-        {
-        }
-    };
-    raiseHold (sidechainPeakHold, result.sidechainPeak);
-    raiseHold (carveBandPeakHold, result.carveBandPeak);
+    meters.sidechainChannelCount.store (io.numSidechainChannels);
+    meters.sidechainIsCopy.store (engine.sidechainIsCopy());
+    meters.sidechainSilent.store (engine.sidechainSilent());
+    meters.hostIsPlaying.store (settings.hostPlaying);
+    meters.lastProcessMs.store (juce::jmax ((juce::uint32) 1, juce::Time::getMillisecondCounter()));
+    meters.headroomDb.store (engine.headroomDb());
+    meters.duckAmount.store (result.duckAmount);
+    meters.kickHitCount.store (engine.duckDetector().tracker().onsetCount());
+    meters.tempoBpm.store (lastTempo);
+    meters.raisePeaks (result.sidechainPeak, result.carveBandPeak);
 }
 
 double ThudlanternProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -216,7 +199,7 @@ bool ThudlanternProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 //==============================================================================
 float ThudlanternProcessor::getRootFrequencyHz() const
 {
-    const auto tune = tuneResetPending.load() ? 0.0f : valueOf (raw.tune);
+    const auto tune = tuneResetPending() ? 0.0f : valueOf (raw.tune);
     return Thudlantern::carveFrequencyHz (integerPart (raw.root), integerPart (raw.oct), tune);
 }
 
@@ -245,6 +228,12 @@ void ThudlanternProcessor::resetTuneToZero()
     tune->setValueNotifyingHost (tune->convertTo0to1 (0.0f));
 }
 
+bool ThudlanternProcessor::tuneResetPending() const noexcept
+{
+    const auto queuedFor = tuneResetGeneration.load();
+    return queuedFor != 0 && queuedFor == stateGeneration.load();
+}
+
 void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, float)
 {
     const bool isRoot = parameterId == id::root;
@@ -252,7 +241,11 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
         return;
 
     if (parameterId == id::tune)
-        tuneResetPending.store (false);
+        tuneResetGeneration.store (0);
+
+    // Read before the guards: a state application raises its guard first and then counts, so a
+    // change that saw no guard is tagged with a count the application makes stale.
+    const auto generation = stateGeneration.load();
 
     // A new root note always starts from 0 st of tune, unless code sets all three together. A state
     // being applied sets tune itself, and may list it before the root.
@@ -267,7 +260,7 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     }
 
     if (resetsTune)
-        tuneResetPending.store (true);
+        tuneResetGeneration.store (generation);
     rootChangedPending.store (true);
     zoneFollowUp.triggerAsyncUpdate();
 }

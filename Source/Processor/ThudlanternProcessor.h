@@ -9,16 +9,19 @@
 #include "Analysis/RootCalibrator.h"
 #include "Analysis/RootPosition.h"
 #include "Engine/DuckingEngine.h"
+#include "Processor/FollowUp.h"
+#include "Processor/MaxMode.h"
+#include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/PresetSlotManager.h"
+#include "Processor/ScopedFlag.h"
 #include "Quillforge/HistoryManager.h"
 
 #include <array>
 #include <atomic>
 #include <functional>
 
-class ThudlanternProcessor : public juce::AudioProcessor,
-                             private juce::AudioProcessorValueTreeState::Listener
+class ThudlanternProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
 {
 public:
     // The calibrator's clock is injectable so tests and offline tools can run detections on a
@@ -60,6 +63,11 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
+    // Whether code is setting root, oct and tune together (a detected or stored position), and
+    // whether a whole state is being applied; listeners of the editor hold off while either holds.
+    bool isApplyingPosition() const noexcept { return applyingPosition.load(); }
+    bool isRestoringState() const noexcept { return restoringState.load(); }
+
     //==============================================================================
     // Sub and punch positions (message thread).
     void setRootFromFrequency (double hz);
@@ -76,7 +84,7 @@ public:
     //==============================================================================
     // A/B slots (message thread).
     bool isSlotAActive() const noexcept { return slots.isSlotAActive(); }
-    void switchSlot() { slots.switchSlot(); }
+    void switchSlot();
     void copySlotToOther() { slots.copySlotToOther(); }
     const juce::ValueTree& getSlot (bool a) const noexcept { return slots.getSlot (a); }
 
@@ -86,8 +94,8 @@ public:
     const Quillforge::HistoryManager& getHistory() const noexcept { return history; }
 
     // Max mode: depth, width and slope at their maxima, and back (message thread).
-    void toggleMax();
-    std::atomic<bool> maxEnabled { false };
+    void toggleMax() { maxMode.toggle(); }
+    bool isMaxEnabled() const noexcept { return maxMode.isEnabled(); }
 
     // The kick analysis, for the editor and the offline tools.
     Thudlantern::RootCalibrator& getRootCalibrator() noexcept { return rootCalibrator; }
@@ -96,18 +104,7 @@ public:
 
     //==============================================================================
     // Published by the audio thread every block; read lock-free by the editor.
-    std::atomic<int> sidechainChannelCount { 0 };
-    std::atomic<bool> sidechainIsCopy { false };
-    std::atomic<bool> sidechainSilent { false };
-    std::atomic<bool> hostIsPlaying { true };
-    std::atomic<juce::uint32> lastProcessMs { 0 };
-    std::atomic<float> duckAmount { 0.0f };
-    // Read by exchanging with -1; a negative value means nothing new since the last read.
-    std::atomic<float> sidechainPeakHold { -1.0f };
-    std::atomic<float> carveBandPeakHold { -1.0f };
-    std::atomic<float> headroomDb { std::numeric_limits<float>::quiet_NaN() };
-    // Kick onsets seen since prepareToPlay (for reports and diagnostics).
-    std::atomic<juce::int64> kickHitCount { 0 };
+    const Thudlantern::MetersRecord& getMeters() const noexcept { return meters; }
 
     // Detection results for the editor; written on the message thread.
     std::atomic<int> detectionMode { Thudlantern::DetectionModes::sub };
@@ -115,7 +112,7 @@ public:
     std::atomic<bool> hasRoot { false };
     std::atomic<int> detectionConfidence { 0 };
     std::atomic<bool> detectionFinished { false }; // cleared when the editor has shown the result
-    juce::String detectionMessage;                  // message thread only; empty means none
+    juce::String detectionMessage;                 // message thread only; empty means none
 
     // Written by the editor, consumed once by the audio thread.
     std::atomic<bool> calibratorResetRequest { false };
@@ -124,44 +121,30 @@ private:
     static BusesProperties makeBuses();
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void resetTuneToZero();
-    void syncDetectionModeFromTree();
+    // Whether the engine must carve with tune 0 because a root change queued a reset that has not
+    // reached the tree yet. Any thread.
+    bool tuneResetPending() const noexcept;
 
-    void initialiseMaxMode();
-    void shutDownMaxMode();
-    float currentValue (size_t maxIndex) const;
-    bool anyMaxGestureActive() const;
-    bool isAtMax() const;
-    void writeMaxStateToTree();
-    void syncMaxStateFromTree();
-    void updateMaxFromValues (float depth, float width, float slope);
-    int maxIndexOf (int parameterIndex) const;
-
-    // Watches depth, width and slope; may be called on the audio thread, so it only stores
-    // atomics and triggers the follow-up.
-    struct MaxFollower : juce::AudioProcessorParameter::Listener
-    {
-        ThudlanternProcessor& owner;
-        explicit MaxFollower (ThudlanternProcessor& p) : owner (p) {}
-        void parameterValueChanged (int parameterIndex, float normalisedValue) override;
-        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
-    };
-    void setParameterWithGesture (const char* parameterId, float plainValue);
-    Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
-
-    // Runs one std::function on the message thread.
-    class FollowUp : public juce::AsyncUpdater
+    // Everything that replaces parameters as a whole (a load, a slot switch, undo and redo) runs
+    // inside one of these: listeners and the history hold off, a tune reset queued before it is
+    // void (the applied state brings its own tune), and the audio thread takes the release-sync
+    // state it finds afterwards as given instead of as the user's switch.
+    class ScopedStateApplication
     {
     public:
-        std::function<void()> handler;
-        void handleAsyncUpdate() override
-        {
-            if (handler)
-                handler();
-        }
+        explicit ScopedStateApplication (ThudlanternProcessor& processor);
+        ~ScopedStateApplication();
+
+    private:
+        ThudlanternProcessor& owner;
+        Thudlantern::ScopedFlag restoring;
+        const bool historyWasRestoring;
+        JUCE_DECLARE_NON_COPYABLE (ScopedStateApplication)
     };
-    class ZoneFollowUp : public FollowUp
-    {
-    };
+    void syncDetectionModeFromTree();
+
+    void setParameterWithGesture (const char* parameterId, float plainValue);
+    Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -192,19 +175,18 @@ private:
     Quillforge::HistoryManager history { parameters, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
     Thudlantern::PresetSlotManager slots { parameters, &history, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
 
-    ZoneFollowUp zoneFollowUp;
+    Thudlantern::MaxMode maxMode { parameters, restoringState };
+    Thudlantern::FollowUp zoneFollowUp; // tune reset and position store after a root change off the message thread
 
-    // Max mode, in depth, width, slope order. The saved and follow values are written from
-    // whichever thread delivers the parameter callbacks, hence atomics.
-    std::array<juce::RangedAudioParameter*, 3> maxParameters {};
-    std::array<std::atomic<float>, 3> savedBeforeMax {};
-    std::array<std::atomic<bool>, 3> maxGestureActive {};
-    std::array<std::atomic<float>, 3> followValues {};
-    MaxFollower maxFollower { *this };
-    FollowUp maxTreeWriter, maxValueFollow;
-    // Set by a root/tune change on a non-message thread; the engine uses tune 0 until the follow-up ran.
-    std::atomic<bool> tuneResetPending { false };
+    // Counts the states applied as a whole. A tune reset queued by a root change on another thread
+    // is tagged with the count it saw (0: none queued) and is void once another state was applied,
+    // so it can never land on the wrong side of a load.
+    std::atomic<juce::uint32> stateGeneration { 1 };
+    std::atomic<juce::uint32> tuneResetGeneration { 0 };
     std::atomic<bool> rootChangedPending { false };
+    // Raised when a state application ends; the audio thread then takes the release-sync state as
+    // it finds it, so a restored "sync off" never overwrites the restored release.
+    std::atomic<bool> releaseSyncFromState { false };
 
     struct RawParameters
     {
@@ -227,6 +209,8 @@ private:
     juce::RangedAudioParameter* bypassParameter = nullptr;
     juce::RangedAudioParameter* deltaParameter = nullptr;
     juce::RangedAudioParameter* releaseParameter = nullptr;
+
+    Thudlantern::MetersRecord meters;
 
     // Audio thread only (sized in prepareToPlay).
     Thudlantern::DuckingEngine engine;

@@ -26,14 +26,14 @@ TEST (MaxMode, DraggingAllThreeToTheirMaximaTurnsItOnAndTogglingRestoresTheLastV
     ThudlanternProcessor p;
     drag (p, id::depth, { 10.0f, 30.0f, 40.0f });
     drag (p, id::width, { 2.0f, 7.0f, 8.0f });
-    EXPECT_FALSE (p.maxEnabled.load());
+    EXPECT_FALSE (p.isMaxEnabled());
     drag (p, id::slope, { 20.0f, 60.0f, 100.0f });
-    EXPECT_TRUE (p.maxEnabled.load());
+    EXPECT_TRUE (p.isMaxEnabled());
     EXPECT_TRUE ((bool) p.getParameterTree().state.getProperty (keys::maxEnabled));
 
     p.toggleMax();
     pumpMessages();
-    EXPECT_FALSE (p.maxEnabled.load());
+    EXPECT_FALSE (p.isMaxEnabled());
     EXPECT_FLOAT_EQ (plainValue (p, id::depth), 30.0f);
     EXPECT_FLOAT_EQ (plainValue (p, id::width), 7.0f);
     EXPECT_FLOAT_EQ (plainValue (p, id::slope), 60.0f);
@@ -41,10 +41,10 @@ TEST (MaxMode, DraggingAllThreeToTheirMaximaTurnsItOnAndTogglingRestoresTheLastV
     // Toggled on again, then one knob moved away: max mode ends by itself.
     p.toggleMax();
     pumpMessages();
-    EXPECT_TRUE (p.maxEnabled.load());
+    EXPECT_TRUE (p.isMaxEnabled());
     EXPECT_FLOAT_EQ (plainValue (p, id::depth), 40.0f);
     drag (p, id::width, { 5.0f });
-    EXPECT_FALSE (p.maxEnabled.load());
+    EXPECT_FALSE (p.isMaxEnabled());
     EXPECT_FALSE ((bool) p.getParameterTree().state.getProperty (keys::maxEnabled));
 }
 
@@ -55,10 +55,10 @@ TEST (MaxMode, TogglingIsOneUndoStep)
     p.toggleMax();
     pumpMessages();
     p.undo();
-    EXPECT_FALSE (p.maxEnabled.load());
+    EXPECT_FALSE (p.isMaxEnabled());
     EXPECT_FLOAT_EQ (plainValue (p, id::depth), 12.0f);
     p.redo();
-    EXPECT_TRUE (p.maxEnabled.load());
+    EXPECT_TRUE (p.isMaxEnabled());
     EXPECT_FLOAT_EQ (plainValue (p, id::depth), 40.0f);
 }
 
@@ -79,7 +79,7 @@ TEST (MaxMode, StateFromBeforeMaxPropertiesAtTheMaximaLoadsInMaxMode)
     ThudlanternProcessor loaded;
     loaded.setStateInformation (chunk.getData(), (int) chunk.getSize());
     pumpMessages();
-    EXPECT_TRUE (loaded.maxEnabled.load());
+    EXPECT_TRUE (loaded.isMaxEnabled());
     loaded.toggleMax();
     pumpMessages();
     EXPECT_FLOAT_EQ (plainValue (loaded, id::depth), 0.0f);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace Thudlantern::Testing;
 namespace id = Thudlantern::ParamIds;
 
@@ -46,8 +49,8 @@ struct Render
                 dry.setSample (0, start + i, bass);
                 dry.setSample (1, start + i, bass);
                 for (int ch = 0; ch < sidechainChannels; ++ch)
-                    block.setSample (2 + ch, i, sidechainAmplitude
-                                                    * (float) std::sin (2.0 * juce::MathConstants<double>::pi * sidechainHz * t));
+                    block.setSample (2 + ch, i,
+                                     sidechainAmplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * sidechainHz * t));
             }
             processor.processBlock (block, midi);
             wet.copyFrom (0, start, block, 0, 0, blockSize);
@@ -79,7 +82,7 @@ TEST (ProcessorEngine, SteadyMinus40dBSidechainCarvesATenthOfTheDepth)
     // +20 dB on the detector makes the -40 dBFS kick a duck of 0.1: -2 dB of a 20 dB carve, less
     // the release ripple between the sine's peaks.
     EXPECT_NEAR (r.tailGainDb (1.0), -2.0f, 0.3f);
-    EXPECT_NEAR (r.processor.duckAmount.load(), 0.1f, 0.01f);
+    EXPECT_NEAR (r.processor.getMeters().duckAmount.load(), 0.1f, 0.01f);
 
     // From -20 dBFS on, the duck saturates and the carve reaches the full depth at the root.
     Render loud;
@@ -88,7 +91,7 @@ TEST (ProcessorEngine, SteadyMinus40dBSidechainCarvesATenthOfTheDepth)
     setPlain (loud.processor, id::oct, 0.0f);
     loud.run (2.0, 55.0f, 70.0f, 0.2f);
     EXPECT_NEAR (loud.tailGainDb (0.5), -20.0f, 0.5f);
-    EXPECT_FLOAT_EQ (loud.processor.duckAmount.load(), 1.0f);
+    EXPECT_FLOAT_EQ (loud.processor.getMeters().duckAmount.load(), 1.0f);
 }
 
 TEST (ProcessorEngine, WithoutASidechainTheBassPassesDryAfterTheRamp)
@@ -99,13 +102,18 @@ TEST (ProcessorEngine, WithoutASidechainTheBassPassesDryAfterTheRamp)
     // 20 ms ramp to dry, then the input sample for sample.
     for (int i = (int) (0.03 * sampleRate); i < r.wet.getNumSamples() - blockSize; ++i)
         ASSERT_EQ (r.wet.getSample (0, i), r.dry.getSample (0, i)) << i;
-    EXPECT_FLOAT_EQ (r.processor.duckAmount.load(), 1.0f);
-    EXPECT_EQ (r.processor.sidechainChannelCount.load(), 0);
+    EXPECT_FLOAT_EQ (r.processor.getMeters().duckAmount.load(), 1.0f);
+    EXPECT_EQ (r.processor.getMeters().sidechainChannelCount.load(), 0);
 }
 
 TEST (ProcessorEngine, SwitchingReleaseSyncOffKeepsTheLastSyncedTimeOnTheKnob)
 {
-    struct Case { double bpm; const char* division; float expectedRelease; };
+    struct Case
+    {
+        double bpm;
+        const char* division;
+        float expectedRelease;
+    };
     const Case cases[] = {
         { 120.0, "1/8D", 375.0f }, // 0.75 beat at 120 BPM
         { 60.0, "1/8D", 375.0f },  // 750 ms, held at the knob's maximum
@@ -130,4 +138,59 @@ TEST (ProcessorEngine, SwitchingReleaseSyncOffKeepsTheLastSyncedTimeOnTheKnob)
         r.processor.processBlock (block, midi);
         EXPECT_NEAR (plainValue (r.processor, id::release), c.expectedRelease, 0.05f);
     }
+}
+
+// One NaN or Inf in the bass must not break the bass curves: the analyser's filters would hold the
+// non-finite value and every curve published after it would be NaN, flagged as valid.
+TEST (ProcessorEngine, NonFiniteBassNeverReachesTheBassCurves)
+{
+    ThudlanternProcessor processor;
+    auto& bass = processor.getBassSpectrumAnalyzer();
+    bass.analyser.activeViewers = 1;
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> block (4, blockSize);
+    juce::MidiBuffer midi;
+    int64_t sample = 0;
+    auto processSeconds = [&] (double seconds, bool poisoned)
+    {
+        for (int done = 0; done < (int) (seconds * sampleRate); done += blockSize)
+        {
+            block.clear();
+            for (int i = 0; i < blockSize; ++i, ++sample)
+            {
+                const auto x = (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 80.0 * (double) sample / sampleRate));
+                block.setSample (0, i, x);
+                block.setSample (1, i, x);
+            }
+            if (poisoned && done == 0)
+            {
+                block.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+                block.setSample (1, 20, std::numeric_limits<float>::infinity());
+            }
+            processor.processBlock (block, midi);
+        }
+    };
+    auto allFinite = [] (const Thudlantern::BassCoverFrame& frame)
+    {
+        for (int i = 0; i < Thudlantern::kDisplayPoints; ++i)
+            if (! std::isfinite (frame.display[i]) || ! std::isfinite (frame.linear[i]))
+                return false;
+        return std::isfinite (frame.peak);
+    };
+
+    processSeconds (0.2, true);
+    bool sawValid = false;
+    for (int round = 0; round < 10; ++round)
+    {
+        processSeconds (0.1, false);
+        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
+        while (! bass.covers.hasFresh() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep (2);
+        ASSERT_TRUE (bass.covers.hasFresh());
+        const auto& frame = bass.covers.acquire();
+        ASSERT_TRUE (allFinite (frame)) << "round " << round;
+        sawValid = sawValid || frame.valid;
+    }
+    EXPECT_TRUE (sawValid);
 }

@@ -37,18 +37,26 @@ protected:
 
 TEST_F (ProcessorTest, AcceptsEqualMonoOrStereoMainWithAnyUsableSidechain)
 {
-    struct Case { juce::AudioChannelSet mainIn, mainOut, sidechain; bool accepted; };
+    struct Case
+    {
+        juce::AudioChannelSet mainIn, mainOut, sidechain;
+        bool accepted;
+    };
     const Case cases[] = {
-        { mono, mono, mono, true },       { mono, mono, stereo, true },     { mono, mono, disabled, true },
-        { stereo, stereo, mono, true },   { stereo, stereo, stereo, true }, { stereo, stereo, disabled, true },
-        { mono, stereo, stereo, false },  { stereo, mono, mono, false },
+        { mono, mono, mono, true },
+        { mono, mono, stereo, true },
+        { mono, mono, disabled, true },
+        { stereo, stereo, mono, true },
+        { stereo, stereo, stereo, true },
+        { stereo, stereo, disabled, true },
+        { mono, stereo, stereo, false },
+        { stereo, mono, mono, false },
         { juce::AudioChannelSet::create5point1(), juce::AudioChannelSet::create5point1(), stereo, false },
         { stereo, stereo, juce::AudioChannelSet::create5point1(), false },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.mainIn.getDescription() + " -> " + c.mainOut.getDescription() + ", sidechain "
-                      + c.sidechain.getDescription());
+        SCOPED_TRACE (c.mainIn.getDescription() + " -> " + c.mainOut.getDescription() + ", sidechain " + c.sidechain.getDescription());
         auto layout = makeLayout (c.mainIn, c.sidechain);
         layout.outputBuses.getReference (0) = c.mainOut;
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.accepted);
@@ -70,14 +78,18 @@ TEST_F (ProcessorTest, IdentityAndHostFacingDefaults)
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
     EXPECT_EQ (processor.getBus (true, 1)->getName(), "Sidechain");
     EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
-    EXPECT_FLOAT_EQ (processor.sidechainPeakHold.load(), -1.0f);
-    EXPECT_FLOAT_EQ (processor.carveBandPeakHold.load(), -1.0f);
-    EXPECT_TRUE (std::isnan (processor.headroomDb.load()));
+    EXPECT_FLOAT_EQ (processor.getMeters().takeSidechainPeak(), -1.0f);
+    EXPECT_FLOAT_EQ (processor.getMeters().takeCarveBandPeak(), -1.0f);
+    EXPECT_TRUE (std::isnan (processor.getMeters().headroomDb.load()));
 }
 
 TEST_F (ProcessorTest, CarveFrequencyFollowsRootOctaveAndTune)
 {
-    struct Case { int root, oct; float tune, hz; };
+    struct Case
+    {
+        int root, oct;
+        float tune, hz;
+    };
     const Case cases[] = {
         { 0, 1, 0.0f, 65.406f },  // defaults: C2
         { 9, 0, 0.0f, 55.0f },    // A1
@@ -122,10 +134,12 @@ TEST_F (ProcessorTest, RootAutomatedOnAnotherThreadCarvesWithTuneZeroUntilTheFol
     EXPECT_NEAR (processor.getRootFrequencyHz(), 110.0f, 0.01f);
 
     // A tune automated after the root wins over the pending reset.
-    std::thread automation ([this] {
-        setPlain (processor, id::root, 2.0f);
-        setPlain (processor, id::tune, 0.25f);
-    });
+    std::thread automation (
+        [this]
+        {
+            setPlain (processor, id::root, 2.0f);
+            setPlain (processor, id::tune, 0.25f);
+        });
     automation.join();
     pumpMessages();
     EXPECT_NEAR (plainValue (processor, id::tune), 0.25f, 1e-6f);
@@ -161,15 +175,18 @@ TEST_F (ProcessorTest, GesturesReachOnlyParametersThatExist)
 
 TEST_F (ProcessorTest, PassesTheBassThroughAtDepthZeroIncludingBlocksLongerThanPrepared)
 {
-    struct Case { juce::AudioChannelSet main, sidechain; int prepared, blockLength; };
+    struct Case
+    {
+        juce::AudioChannelSet main, sidechain;
+        int prepared, blockLength;
+    };
     const Case cases[] = {
-        { stereo, stereo, 256, 256 }, { mono, mono, 256, 256 }, { stereo, mono, 256, 256 },
+        { stereo, stereo, 256, 256 },   { mono, mono, 256, 256 },     { stereo, mono, 256, 256 },
         { stereo, disabled, 256, 256 }, { stereo, stereo, 128, 300 },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.main.getDescription() + " / " + c.sidechain.getDescription() + " / "
-                      + juce::String (c.blockLength));
+        SCOPED_TRACE (c.main.getDescription() + " / " + c.sidechain.getDescription() + " / " + juce::String (c.blockLength));
         ThudlanternProcessor p;
         ASSERT_TRUE (p.setBusesLayout (makeLayout (c.main, c.sidechain)));
         p.prepareToPlay (48000.0, c.prepared);
@@ -184,11 +201,10 @@ TEST_F (ProcessorTest, PassesTheBassThroughAtDepthZeroIncludingBlocksLongerThanP
             for (int ch = 0; ch < mainChannels; ++ch)
                 for (int i = 0; i < c.blockLength; ++i)
                     // A 0 dB bell normalised in single precision is unity to within rounding.
-                    ASSERT_NEAR (buffer.getSample (ch, i), dry.getSample (ch, i), 1e-6f)
-                        << "channel " << ch << " sample " << i;
+                    ASSERT_NEAR (buffer.getSample (ch, i), dry.getSample (ch, i), 1e-6f) << "channel " << ch << " sample " << i;
         }
-        EXPECT_EQ (p.sidechainChannelCount.load(), sidechainChannels);
-        EXPECT_NE (p.lastProcessMs.load(), 0u);
+        EXPECT_EQ (p.getMeters().sidechainChannelCount.load(), sidechainChannels);
+        EXPECT_NE (p.getMeters().lastProcessMs.load(), 0u);
     }
 }
 
@@ -203,17 +219,17 @@ TEST_F (ProcessorTest, PublishesTransportAndSidechainPeak)
     auto buffer = makeBlock (2, 2, 512);
     playHead.playing = false;
     processor.processBlock (buffer, midi);
-    EXPECT_FALSE (processor.hostIsPlaying.load());
+    EXPECT_FALSE (processor.getMeters().hostIsPlaying.load());
 
     playHead.givesPosition = false;
     buffer = makeBlock (2, 2, 512);
     processor.processBlock (buffer, midi);
-    EXPECT_TRUE (processor.hostIsPlaying.load());
+    EXPECT_TRUE (processor.getMeters().hostIsPlaying.load());
 
-    const float held = processor.sidechainPeakHold.exchange (-1.0f);
+    const float held = processor.getMeters().takeSidechainPeak();
     EXPECT_GT (held, 0.6f); // the decaying kick's largest sample in these blocks
     EXPECT_LE (held, 0.7f);
-    EXPECT_FLOAT_EQ (processor.sidechainPeakHold.exchange (-1.0f), -1.0f);
+    EXPECT_FLOAT_EQ (processor.getMeters().takeSidechainPeak(), -1.0f);
     processor.setPlayHead (nullptr);
 }
 
