@@ -1,4 +1,5 @@
 #include "KickSnapshotStore.h"
+#include "Engine/NoteArithmetic.h"
 
 #include "DisplayTilt.h"
 #include "KickSpectrum.h"
@@ -10,14 +11,10 @@ namespace Thudlantern
 {
 namespace
 {
-    // B0 and C4 relative to A4 = 440 Hz: the range a kick's root can sit in.
-    const double lowestRootHz = 440.0 * std::pow (2.0, -46.0 / 12.0);
-    const double highestRootHz = 440.0 * std::pow (2.0, -9.0 / 12.0);
+const double lowestRootHz = Notes::frequencyOfMidi ((double) Notes::kLowestRootMidi);
+const double highestRootHz = Notes::frequencyOfMidi ((double) Notes::kHighestRootMidi);
 
-    double weightedPeakOf (const KickSpectrumFrame& frame) noexcept
-    {
-        return tiltWeightedPeak (frame.bins) * frame.peak;
-    }
+double weightedPeakOf (const KickSpectrumFrame& frame) noexcept { return tiltWeightedPeak (frame.bins) * frame.peak; }
 } // namespace
 
 void KickSnapshotStore::stage (const KickSpectrumFrame& frame)

@@ -1,4 +1,5 @@
 #include "Analysis/NoteMapping.h"
+#include "Engine/NoteArithmetic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +8,11 @@ namespace Thudlantern
 {
 NoteMapping mapFrequencyToNote (double frequencyHz) noexcept
 {
-    const double m = 12.0 * std::log2 (frequencyHz / 440.0) + 69.0;
+    const double m = Notes::midiOfFrequency (frequencyHz);
     // Far outside the range the nearest note is the range end; clamping first keeps infinities
     // out of the distance comparison.
-    const double target = std::isnan (m)
-                              ? static_cast<double> (NoteMapping::kLowestMidiNote)
-                              : std::clamp (m, NoteMapping::kLowestMidiNote - 1.0, NoteMapping::kHighestMidiNote + 1.0);
+    const double target = std::isnan (m) ? static_cast<double> (NoteMapping::kLowestMidiNote)
+                                         : std::clamp (m, NoteMapping::kLowestMidiNote - 1.0, NoteMapping::kHighestMidiNote + 1.0);
 
     int nearest = NoteMapping::kLowestMidiNote;
 
@@ -29,7 +29,7 @@ NoteMapping mapFrequencyToNote (double frequencyHz) noexcept
 
 juce::String noteText (int rootIndex, int octIndex)
 {
-    static constexpr const char* kNames[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return juce::String (kNames[std::clamp (rootIndex, 0, 11)]) + juce::String (std::clamp (octIndex, 0, 2) + 1);
+    return juce::String (Notes::kNames[std::clamp (rootIndex, 0, 11)]) +
+           juce::String (std::clamp (octIndex, 0, Notes::kOctaveCount - 1) + 1);
 }
 } // namespace Thudlantern

@@ -1,14 +1,15 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include "Engine/NoteArithmetic.h"
 
 namespace Thudlantern
 {
 // A frequency as the root, octave and fine tune the carve parameters take.
 struct NoteMapping
 {
-    static constexpr int kLowestMidiNote = 24;  // C1
-    static constexpr int kHighestMidiNote = 59; // B3
+    static constexpr int kLowestMidiNote = Notes::kLowestControlMidi;
+    static constexpr int kHighestMidiNote = Notes::kHighestControlMidi;
 
     int rootIndex = 0;          // 0 to 11, C to B
     int octIndex = 0;           // 0 to 2 for octaves 1 to 3

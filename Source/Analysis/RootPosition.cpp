@@ -1,4 +1,5 @@
 #include "Analysis/RootPosition.h"
+#include "Engine/NoteArithmetic.h"
 
 #include "Processor/ParameterIds.h"
 
@@ -22,8 +23,7 @@ int indexInRange (const juce::var& value, int highest)
 
 float RootPosition::frequencyHz() const noexcept
 {
-    const float midi = (float) (rootIndex + 12 * (octIndex + 1) + 12) + tuneSemitones;
-    return 440.0f * std::pow (2.0f, (midi - 69.0f) / 12.0f);
+    return Notes::frequencyOfMidi ((float) Notes::midiNoteOf (rootIndex, octIndex) + tuneSemitones);
 }
 
 RootPosition loadPosition (const juce::ValueTree& state, int mode)

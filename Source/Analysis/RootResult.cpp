@@ -1,4 +1,5 @@
 #include "Analysis/RootResult.h"
+#include "Engine/NoteArithmetic.h"
 
 #include "Analysis/NoteMapping.h"
 
@@ -11,8 +12,8 @@ namespace
 {
 // B0 and C4, each widened by a quarter tone.
 const double kQuarterTone = std::exp2 (1.0 / 24.0);
-const double kLowestRootHz = 440.0 * std::exp2 (-46.0 / 12.0) / kQuarterTone;
-const double kHighestRootHz = 440.0 * std::exp2 (-9.0 / 12.0) * kQuarterTone;
+const double kLowestRootHz = Notes::frequencyOfMidi ((double) Notes::kLowestRootMidi) / kQuarterTone;
+const double kHighestRootHz = Notes::frequencyOfMidi ((double) Notes::kHighestRootMidi) * kQuarterTone;
 
 constexpr double kNarrowSpreadCents = 26.0;
 constexpr int kMinFrames = 5;
@@ -27,8 +28,8 @@ double centsRange (const std::vector<PitchFrame>& frames) noexcept
     if (frames.empty())
         return 0.0;
 
-    const auto [lowest, highest] = std::minmax_element (
-        frames.begin(), frames.end(), [] (const auto& a, const auto& b) { return a.cents < b.cents; });
+    const auto [lowest, highest] =
+        std::minmax_element (frames.begin(), frames.end(), [] (const auto& a, const auto& b) { return a.cents < b.cents; });
     return highest->cents - lowest->cents;
 }
 
@@ -119,10 +120,8 @@ CalibrationResultForUI rootResultFromTrack (const PitchTrack& track, std::option
         result.rootIndex = note.rootIndex;
         result.octIndex = note.octIndex;
         result.tuneSemitones = note.tuneSemitones;
-        result.status =
-            spread <= kNarrowSpreadCents ? CalibrationResultForUI::kRootFound : CalibrationResultForUI::kRootFoundWide;
-        result.statusText =
-            juce::String (result.confidence) + "% SURE KICK ROOT = " + noteText (note.rootIndex, note.octIndex);
+        result.status = spread <= kNarrowSpreadCents ? CalibrationResultForUI::kRootFound : CalibrationResultForUI::kRootFoundWide;
+        result.statusText = juce::String (result.confidence) + "% SURE KICK ROOT = " + noteText (note.rootIndex, note.octIndex);
         return result;
     }
 

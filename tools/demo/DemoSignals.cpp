@@ -1,4 +1,5 @@
 #include "demo/DemoSignals.h"
+#include "Engine/NoteArithmetic.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace
 constexpr double twoPi = 6.283185307179586;
 }
 
-double noteHz (int midiNote) { return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0); }
+double noteHz (int midiNote) { return Thudlantern::Notes::frequencyOfMidi ((double) midiNote); }
 
 juce::AudioBuffer<float> makeDemoKick (const DemoSettings& s)
 {

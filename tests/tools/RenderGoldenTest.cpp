@@ -1,0 +1,85 @@
+// The demo and a table of settings rendered by the built tool, compared sample for sample with the
+// outputs recorded before the processor was taken apart into its parts. A reshaping of the code must
+// leave every one of them identical; a change that is meant to change the sound updates the table
+// (THUDLANTERN_PRINT_RENDER_HASHES=1 prints the new rows) and says why in its commit.
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+juce::String run (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return "cannot start " + command[0];
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return process.getExitCode() == 0 ? juce::String() : command[0] + " failed: " + output;
+}
+
+// FNV-1a over the file's bytes: enough to tell any changed sample, and the same on every platform.
+juce::String fingerprintOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return "unreadable";
+    juce::uint64 hash = 14695981039346656037ull;
+    for (size_t i = 0; i < data.getSize(); ++i)
+        hash = (hash ^ (juce::uint8) data[i]) * 1099511628211ull;
+    return juce::String::toHexString ((juce::int64) hash).paddedLeft ('0', 16);
+}
+
+struct GoldenCase
+{
+    const char* name;
+    const char* arguments;
+    const char* fingerprint;
+};
+
+// The first two rows are what `make demo` writes.
+const GoldenCase cases[] = {
+    { "demo", "--auto-root --set depth=12 --set width=2 --set release=120", "dce90692861ac4cc" },
+    { "demo delta", "--auto-root --set depth=12 --set width=2 --set release=120 --delta", "8c751a4d816b7cba" },
+    { "deep and steep", "--set root=A --set oct=1 --set depth=40 --set width=8 --set slope=100", "05ab780578ec658c" },
+    { "gentle bell", "--set root=A --set oct=1 --set depth=6 --set width=0.5 --set slope=0 --set attack=20 --set release=300",
+      "d03f8ea6070e828f" },
+    { "high-pass and length", "--set root=G# --set oct=1 --set tune=0.35 --set depth=18 --set hpf=80 --set length=50", "8acbd16a07c8deba" },
+    { "synced release", "--set root=A --set oct=1 --set depth=24 --set releaseSync=1 --set releaseSyncDivision=1/16T --tempo 128",
+      "35f8f8838927afe8" },
+    { "no tempo, stopped", "--set root=A --set oct=2 --set depth=12 --set releaseSync=1 --no-tempo --stopped", "4ea91c6d464f54c4" },
+    { "odd blocks", "--set root=A --set oct=1 --set depth=12 --set slope=50 --block 77", "6437411ef03c4ac4" },
+};
+
+TEST (RenderGolden, DemoAndSettingsTableRenderExactlyAsRecorded)
+{
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                         .getChildFile ("thudlantern-golden-" + juce::String (juce::Random().nextInt64()));
+    ASSERT_TRUE (dir.createDirectory());
+    ASSERT_EQ (run ({ THUDLANTERN_DEMO_GEN_TOOL, "--out", dir.getFullPathName() }), "");
+    const bool printing = juce::SystemStats::getEnvironmentVariable ("THUDLANTERN_PRINT_RENDER_HASHES", {}).isNotEmpty();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto output = dir.getChildFile ("out.wav");
+        juce::StringArray command { THUDLANTERN_RENDER_TOOL,
+                                    "--bass",
+                                    dir.getChildFile ("demo-bass.wav").getFullPathName(),
+                                    "--kick",
+                                    dir.getChildFile ("demo-kick.wav").getFullPathName(),
+                                    "-o",
+                                    output.getFullPathName(),
+                                    "--force" };
+        command.addTokens (c.arguments, " ", "");
+        ASSERT_EQ (run (command), "");
+
+        const auto hash = fingerprintOf (output);
+        if (printing)
+            std::printf ("    { \"%s\", \"%s\", \"%s\" },\n", c.name, c.arguments, hash.toRawUTF8());
+        else
+            EXPECT_EQ (hash, c.fingerprint);
+        output.deleteFile();
+    }
+    dir.deleteRecursively();
+}
+} // namespace
