@@ -7,7 +7,7 @@
 //   frames_equal       1 when every frame, lag and the segment agree exactly, else 0
 
 #include "LiteralPitchTracker.h"
-#include "SyntheticKick.h"
+#include "support/Signals.h"
 
 #include "Analysis/PitchTracker.h"
 

@@ -1,48 +1,18 @@
-// Counts heap allocations made by the calling thread while a flag is raised.
-// This file is the only one in the analysis tests that replaces the global
-// allocation functions (other tests reach the counter through
-// AllocationCounter.h); the flag is thread-local, so allocations of the
-// analyser threads (and of every other test) pass through uncounted.
-#include "AllocationCounter.h"
+// The analysers' audio-thread side never allocates. The counter sees only this thread, so the
+// analyser threads' own allocations pass uncounted.
 #include "Analysis/BassCoverAnalyzer.h"
 #include "Analysis/LiveSpectrumAnalyzer.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-namespace ThudlanternTest
-{
-thread_local bool countingAllocations = false;
-thread_local int allocationCount = 0;
-} // namespace ThudlanternTest
-
-namespace
-{
-void* countedAllocate (std::size_t size)
-{
-    if (ThudlanternTest::countingAllocations)
-        ++ThudlanternTest::allocationCount;
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return countedAllocate (size); }
-void* operator new[] (std::size_t size) { return countedAllocate (size); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 
 namespace
 {
 using namespace Thudlantern;
-using ThudlanternTest::AllocationCounter;
+using Thudlantern::Testing::AllocationCounter;
 
 TEST (AnalyserRealtime, CounterSeesAllocationsOnThisThread)
 {

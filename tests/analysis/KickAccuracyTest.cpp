@@ -2,7 +2,7 @@
 #include "Analysis/PitchTracker.h"
 #include "Analysis/RootResult.h"
 
-#include "../../bench/analysis/SyntheticKick.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 

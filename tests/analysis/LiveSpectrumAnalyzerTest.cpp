@@ -1,7 +1,7 @@
 #include "Analysis/BassCoverAnalyzer.h"
 #include "Analysis/LiveSpectrumAnalyzer.h"
 #include "Analysis/SpectrumPipeline.h"
-#include "analysis/AnalyserWait.h"
+#include "support/AnalyserWait.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 namespace
 {
 using namespace Thudlantern;
-using ThudlanternTest::waitUntil;
+using Thudlantern::Testing::waitUntil;
 
 void pushSine (LiveSpectrumAnalyzer& analyser, double hz, double sampleRate, double seconds, float amplitude)
 {

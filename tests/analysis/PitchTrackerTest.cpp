@@ -1,7 +1,7 @@
 #include "Analysis/PitchTracker.h"
 #include "Analysis/SpectralPeak.h"
 
-#include "../../bench/analysis/SyntheticKick.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 

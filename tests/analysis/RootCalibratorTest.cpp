@@ -1,7 +1,7 @@
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 #include "Analysis/RootCalibrator.h"
 
-#include "../../bench/analysis/SyntheticKick.h"
+#include "support/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -565,7 +565,7 @@ TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)
 
     auto feedCounted = [this] (const std::vector<float>& x)
     {
-        ThudlanternTest::AllocationCounter counter;
+        Thudlantern::Testing::AllocationCounter counter;
         for (size_t i = 0; i < x.size(); ++i)
         {
             if (i % kBlockSize == 0)

@@ -36,9 +36,11 @@ protected:
         {
             format = std::make_unique<juce::LV2PluginFormat>();
             const juce::File bundle (THUDLANTERN_TEST_LV2_BUNDLE);
+            // The host's LV2 world also holds every plug-in installed on the machine.
             for (const auto& uri :
                  format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
-                format->findAllTypesForFile (descriptions, uri);
+                if (uri == JucePlugin_LV2URI)
+                    format->findAllTypesForFile (descriptions, uri);
         }
         ASSERT_EQ (descriptions.size(), 1);
     }

@@ -1,6 +1,7 @@
 // A requested root detection through the whole processor: kick on the sidechain, calibrator on a
 // simulated clock, result applied to the parameters and counted in the statistics file.
-#include "../../bench/analysis/SyntheticKick.h"
+#include "support/Signals.h"
+#include "support/SimulatedClock.h"
 #include "Analysis/DetectionStatistics.h"
 #include "Processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
@@ -47,7 +48,7 @@ protected:
                 block.setSample (1, i, kick[(size_t) ((position + i) % (int) kick.size())]);
             position += blockSize;
             processor.processBlock (block, midi);
-            clock->fetch_add (10);
+            clock.advance (10);
             if (b % 3 == 0)
             {
                 calibrator.timerCallback();
@@ -63,10 +64,10 @@ protected:
         return false;
     }
 
-    std::shared_ptr<std::atomic<std::uint32_t>> clock = std::make_shared<std::atomic<std::uint32_t>> (1);
+    Thudlantern::Testing::SimulatedClock clock;
     const juce::File statsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                        .getChildFile ("thudlantern-e2e-" + juce::String (juce::Random().nextInt64()));
-    ThudlanternProcessor processor { [c = clock] { return c->load(); }, statsFolder };
+    ThudlanternProcessor processor { clock.function(), statsFolder };
     int position = 0;
     int lastStatus = -1;
 };

@@ -1,5 +1,6 @@
 // The engine as the host drives it: parameters, play head and buses through the processor.
 #include "Processor/ParameterIds.h"
+#include "support/AnalyserWait.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -184,10 +185,7 @@ TEST (ProcessorEngine, NonFiniteBassNeverReachesTheBassCurves)
     for (int round = 0; round < 10; ++round)
     {
         processSeconds (0.1, false);
-        const auto deadline = juce::Time::getMillisecondCounter() + 2000;
-        while (! bass.covers.hasFresh() && juce::Time::getMillisecondCounter() < deadline)
-            juce::Thread::sleep (2);
-        ASSERT_TRUE (bass.covers.hasFresh());
+        ASSERT_TRUE (waitUntil ([&] { return bass.covers.hasFresh(); }));
         const auto& frame = bass.covers.acquire();
         ASSERT_TRUE (allFinite (frame)) << "round " << round;
         sawValid = sawValid || frame.valid;

@@ -1,51 +1,13 @@
 // Proves that processBlock never allocates after prepareToPlay, whatever the input and the
-// parameters do. Every allocation in this binary goes through the counting operator new below.
+// parameters do.
 #include "Processor/ParameterIds.h"
+#include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingAllocations = false;
-std::atomic<int> allocationsWhileCounting { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingAllocations)
-        allocationsWhileCounting.fetch_add (1);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-struct CountAllocations
-{
-    CountAllocations() { countingAllocations = true; }
-    ~CountAllocations() { countingAllocations = false; }
-};
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); }
-    catch (...) { return nullptr; }
-}
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
-{
-    try { return allocate (size); }
-    catch (...) { return nullptr; }
-}
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+#include <cmath>
+#include <limits>
 
 using namespace Thudlantern::Testing;
 namespace id = Thudlantern::ParamIds;
@@ -62,6 +24,7 @@ TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
     juce::AudioBuffer<float> buffer (4, blockSize);
     juce::MidiBuffer midi;
     int sampleClock = 0;
+    int allocations = 0;
 
     enum class Sidechain { kick, silent, copyOfBass, nan };
     auto runBlocks = [&] (int blocks, Sidechain sidechain, bool nanInBass = false) {
@@ -84,8 +47,9 @@ TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
             if (nanInBass)
                 buffer.setSample (0, 5, std::numeric_limits<float>::infinity());
 
-            CountAllocations counting;
+            AllocationCounter counting;
             processor.processBlock (buffer, midi);
+            allocations += counting.count();
         }
     };
 
@@ -121,19 +85,20 @@ TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
     // A block longer than prepared passes its tail through untouched, without growing buffers.
     buffer.setSize (4, blockSize * 2, false, true, true);
     {
-        CountAllocations counting;
+        AllocationCounter counting;
         processor.processBlock (buffer, midi);
+        allocations += counting.count();
     }
 
-    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+    EXPECT_EQ (allocations, 0);
 
     // The counter itself works.
     {
-        CountAllocations counting;
+        AllocationCounter counting;
         static int* volatile probe = nullptr; // volatile: the compiler may not elide the pair
         probe = new int (3);
         delete probe;
+        EXPECT_EQ (counting.count(), 1);
     }
-    EXPECT_EQ (allocationsWhileCounting.load(), 1);
     processor.setPlayHead (nullptr);
 }

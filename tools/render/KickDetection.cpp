@@ -4,6 +4,7 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
 #include "Processor/ThudlanternProcessor.h"
+#include "support/SimulatedClock.h"
 
 namespace Thudlantern::Render
 {
@@ -16,10 +17,9 @@ constexpr double kGraceSeconds = 5.0;
 
 DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize, const juce::MemoryBlock* startState)
 {
-    // The clock starts at 1: 0 means "no block yet" to the calibrator.
-    auto simulatedMs = std::make_shared<std::atomic<std::uint32_t>> (1);
+    Testing::SimulatedClock clock;
     // An empty statistics folder: offline detections are not the user's plug-in detections.
-    ThudlanternProcessor processor ([simulatedMs] { return simulatedMs->load(); }, juce::File());
+    ThudlanternProcessor processor (clock.function(), juce::File());
     auto& calibrator = processor.getRootCalibrator();
     if (startState != nullptr)
         processor.setStateInformation (startState->getData(), (int) startState->getSize());
@@ -56,7 +56,7 @@ DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sample
         processor.processBlock (block, midi);
 
         clockMs += blockSize * 1000.0 / sampleRate;
-        simulatedMs->store ((std::uint32_t) clockMs);
+        clock.set ((std::uint32_t) clockMs);
         while (nextTickMs <= clockMs && ! outcome.delivered)
         {
             calibrator.timerCallback();

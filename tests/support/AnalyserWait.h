@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-namespace ThudlanternTest
+namespace Thudlantern::Testing
 {
 // Polls until ready() holds or about two seconds pass; for results that an
 // analyser thread must produce. Returns whether ready() held.
@@ -19,4 +19,4 @@ bool waitUntil (Ready&& ready)
     }
     return ready();
 }
-} // namespace ThudlanternTest
+} // namespace Thudlantern::Testing

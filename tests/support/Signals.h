@@ -1,7 +1,7 @@
 #pragma once
 
-// Deterministic test material for the pitch tracker: pure and gliding tones and synthesised
-// kicks. Header-only; shared by the analysis tests and benchmarks.
+// Deterministic test material: pure and gliding tones and synthesised kicks. Header-only; shared
+// by the tests and the benchmarks.
 
 #include <cmath>
 #include <cstdint>
