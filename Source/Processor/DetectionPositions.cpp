@@ -1,8 +1,8 @@
 // The processor's sub and punch positions: where detections put the carve, and how the user's
 // own root, octave and tune edits are remembered per mode. Message thread only.
-#include "Analysis/NoteMapping.h"
+#include "Analysis/Root/NoteMapping.h"
 #include "Engine/NoteArithmetic.h"
-#include "Analysis/SpectrumSearch.h"
+#include "Analysis/Snapshot/SpectrumSearch.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
 

@@ -1,5 +1,5 @@
 // The host's saved chunk: the live parameter tree with the A/B slots and the last kick spectrum.
-#include "Analysis/KickSnapshotCodec.h"
+#include "Analysis/Snapshot/KickSnapshotCodec.h"
 #include "Processor/LoadedState.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/StateChunk.h"

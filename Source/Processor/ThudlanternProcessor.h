@@ -2,12 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "Analysis/BassCoverAnalyzer.h"
-#include "Analysis/CalibrationResultForUI.h"
-#include "Analysis/DetectionStatistics.h"
-#include "Analysis/LiveSpectrumAnalyzer.h"
-#include "Analysis/RootCalibrator.h"
-#include "Analysis/RootPosition.h"
+#include "Analysis/Spectrum/BassCoverAnalyzer.h"
+#include "Analysis/Root/CalibrationResultForUI.h"
+#include "Analysis/Statistics/DetectionStatistics.h"
+#include "Analysis/Spectrum/LiveSpectrumAnalyzer.h"
+#include "Analysis/Root/RootCalibrator.h"
+#include "Processor/RootPosition.h"
 #include "Engine/DuckingEngine.h"
 #include "Processor/FollowUp.h"
 #include "Processor/MaxMode.h"

@@ -5,7 +5,7 @@
 // speed-up against it and the tests require identical frames, lags and segments. Header-only so
 // both can include it; not part of the plug-in.
 
-#include "Analysis/PitchTracker.h"
+#include "Analysis/Root/PitchTracker.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -9,7 +9,7 @@
 #include "LiteralPitchTracker.h"
 #include "support/Signals.h"
 
-#include "Analysis/PitchTracker.h"
+#include "Analysis/Root/PitchTracker.h"
 
 #include <benchmark/benchmark.h>
 

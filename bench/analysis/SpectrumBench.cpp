@@ -2,9 +2,9 @@
 // thread's share (queuing samples) and the analyser thread's share (draining,
 // filtering, decimating and one frame), measured on the same pieces the
 // analyser thread runs, without the thread's 4 ms pacing.
-#include "Analysis/BassCoverShaper.h"
-#include "Analysis/SampleBlockFifo.h"
-#include "Analysis/SpectrumPipeline.h"
+#include "Analysis/Spectrum/BassCoverShaper.h"
+#include "Analysis/Spectrum/SampleBlockFifo.h"
+#include "Analysis/Spectrum/SpectrumPipeline.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // The analysers' audio-thread side never allocates. The counter sees only this thread, so the
 // analyser threads' own allocations pass uncounted.
-#include "Analysis/BassCoverAnalyzer.h"
-#include "Analysis/LiveSpectrumAnalyzer.h"
+#include "Analysis/Spectrum/BassCoverAnalyzer.h"
+#include "Analysis/Spectrum/LiveSpectrumAnalyzer.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

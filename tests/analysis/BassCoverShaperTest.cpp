@@ -1,5 +1,5 @@
-#include "Analysis/BassCoverShaper.h"
-#include "Analysis/DisplayTilt.h"
+#include "Analysis/Spectrum/BassCoverShaper.h"
+#include "Analysis/Spectrum/DisplayTilt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Analysis/DetectionStatistics.h"
+#include "Analysis/Statistics/DetectionStatistics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Analysis/BoxSmoothing.h"
-#include "Analysis/DisplayAxis.h"
-#include "Analysis/DisplayTilt.h"
+#include "Analysis/Spectrum/BoxSmoothing.h"
+#include "Analysis/Spectrum/DisplayAxis.h"
+#include "Analysis/Spectrum/DisplayTilt.h"
 
 #include <gtest/gtest.h>
 

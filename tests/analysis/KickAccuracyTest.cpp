@@ -1,6 +1,6 @@
-#include "Analysis/NoteMapping.h"
-#include "Analysis/PitchTracker.h"
-#include "Analysis/RootResult.h"
+#include "Analysis/Root/NoteMapping.h"
+#include "Analysis/Root/PitchTracker.h"
+#include "Analysis/Root/RootResult.h"
 
 #include "support/Signals.h"
 

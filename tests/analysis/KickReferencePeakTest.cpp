@@ -1,4 +1,4 @@
-#include "Analysis/KickReferencePeak.h"
+#include "Analysis/Snapshot/KickReferencePeak.h"
 
 #include <gtest/gtest.h>
 

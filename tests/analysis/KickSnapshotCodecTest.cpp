@@ -1,4 +1,4 @@
-#include "Analysis/KickSnapshotCodec.h"
+#include "Analysis/Snapshot/KickSnapshotCodec.h"
 
 #include <gtest/gtest.h>
 

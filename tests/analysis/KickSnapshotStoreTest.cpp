@@ -1,5 +1,5 @@
-#include "Analysis/DisplayTilt.h"
-#include "Analysis/KickSnapshotStore.h"
+#include "Analysis/Spectrum/DisplayTilt.h"
+#include "Analysis/Snapshot/KickSnapshotStore.h"
 
 #include <gtest/gtest.h>
 

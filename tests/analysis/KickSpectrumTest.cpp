@@ -1,5 +1,5 @@
-#include "Analysis/KickSpectrum.h"
-#include "Analysis/LiveSpectrumAnalyzer.h"
+#include "Analysis/Snapshot/KickSpectrum.h"
+#include "Analysis/Spectrum/LiveSpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
 

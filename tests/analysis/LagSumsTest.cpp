@@ -1,4 +1,4 @@
-#include "Analysis/LagSums.h"
+#include "Analysis/Root/LagSums.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Analysis/BassCoverAnalyzer.h"
-#include "Analysis/LiveSpectrumAnalyzer.h"
-#include "Analysis/SpectrumPipeline.h"
+#include "Analysis/Spectrum/BassCoverAnalyzer.h"
+#include "Analysis/Spectrum/LiveSpectrumAnalyzer.h"
+#include "Analysis/Spectrum/SpectrumPipeline.h"
 #include "support/AnalyserWait.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Analysis/NoteMapping.h"
+#include "Analysis/Root/NoteMapping.h"
 
 #include <gtest/gtest.h>
 

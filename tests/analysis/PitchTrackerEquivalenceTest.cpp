@@ -1,4 +1,4 @@
-#include "Analysis/PitchTracker.h"
+#include "Analysis/Root/PitchTracker.h"
 
 #include "../../bench/analysis/LiteralPitchTracker.h"
 #include "support/Signals.h"

@@ -1,5 +1,5 @@
-#include "Analysis/PitchTracker.h"
-#include "Analysis/SpectralPeak.h"
+#include "Analysis/Root/PitchTracker.h"
+#include "Analysis/Snapshot/SpectralPeak.h"
 
 #include "support/Signals.h"
 

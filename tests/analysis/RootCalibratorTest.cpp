@@ -1,5 +1,5 @@
 #include "support/AllocationCounter.h"
-#include "Analysis/RootCalibrator.h"
+#include "Analysis/Root/RootCalibrator.h"
 
 #include "support/Signals.h"
 

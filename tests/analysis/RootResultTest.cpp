@@ -1,4 +1,4 @@
-#include "Analysis/RootResult.h"
+#include "Analysis/Root/RootResult.h"
 
 #include <gtest/gtest.h>
 

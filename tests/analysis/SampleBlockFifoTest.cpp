@@ -1,4 +1,4 @@
-#include "Analysis/SampleBlockFifo.h"
+#include "Analysis/Spectrum/SampleBlockFifo.h"
 
 #include <gtest/gtest.h>
 

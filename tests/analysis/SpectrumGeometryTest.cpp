@@ -1,5 +1,5 @@
-#include "Analysis/AntiAliasLowPass.h"
-#include "Analysis/SpectrumGeometry.h"
+#include "Analysis/Spectrum/AntiAliasLowPass.h"
+#include "Analysis/Spectrum/SpectrumGeometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Analysis/DisplayAxis.h"
-#include "Analysis/SpectrumSearch.h"
+#include "Analysis/Spectrum/DisplayAxis.h"
+#include "Analysis/Snapshot/SpectrumSearch.h"
 
 #include <gtest/gtest.h>
 

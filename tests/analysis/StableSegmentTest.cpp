@@ -1,4 +1,4 @@
-#include "Analysis/StableSegment.h"
+#include "Analysis/Root/StableSegment.h"
 
 #include <gtest/gtest.h>
 

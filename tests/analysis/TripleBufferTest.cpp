@@ -1,4 +1,4 @@
-#include "Analysis/TripleBuffer.h"
+#include "Analysis/Spectrum/TripleBuffer.h"
 
 #include <gtest/gtest.h>
 

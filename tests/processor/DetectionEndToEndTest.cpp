@@ -2,7 +2,7 @@
 // simulated clock, result applied to the parameters and counted in the statistics file.
 #include "support/Signals.h"
 #include "support/SimulatedClock.h"
-#include "Analysis/DetectionStatistics.h"
+#include "Analysis/Statistics/DetectionStatistics.h"
 #include "Processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 

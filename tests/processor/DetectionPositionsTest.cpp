@@ -1,5 +1,5 @@
 // Where detections put the carve: sub and punch positions through the processor.
-#include "Analysis/NoteMapping.h"
+#include "Analysis/Root/NoteMapping.h"
 #include "Processor/ParameterIds.h"
 #include "support/StateFixtures.h"
 

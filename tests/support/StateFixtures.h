@@ -1,7 +1,7 @@
 #pragma once
 
 // Saved-state helpers shared by the processor, host, tool and fuzz tests.
-#include "Analysis/NoteMapping.h"
+#include "Analysis/Root/NoteMapping.h"
 #include "Processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
 

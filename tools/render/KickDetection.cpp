@@ -1,6 +1,6 @@
 #include "render/KickDetection.h"
 
-#include "Analysis/NoteMapping.h"
+#include "Analysis/Root/NoteMapping.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
 #include "Processor/ThudlanternProcessor.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Analysis/CalibrationResultForUI.h"
-#include "Analysis/RootPosition.h"
+#include "Analysis/Root/CalibrationResultForUI.h"
+#include "Processor/RootPosition.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

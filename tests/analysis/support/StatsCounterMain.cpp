@@ -1,6 +1,6 @@
 // thudlantern-stats-counter FOLDER COUNT HIT: records COUNT detections (hits when HIT is 1) into the
 // statistics file under FOLDER, so that tests can run several writers in separate processes.
-#include "Analysis/DetectionStatistics.h"
+#include "Analysis/Statistics/DetectionStatistics.h"
 
 #include <cstdio>
 

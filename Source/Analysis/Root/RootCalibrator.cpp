@@ -1,0 +1,305 @@
+#include "Analysis/Root/RootCalibrator.h"
+
+#include "Analysis/Root/RootResult.h"
+
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace Thudlantern
+{
+namespace
+{
+int samplesFor (double seconds, double rate) { return (int) std::ceil (seconds * rate); }
+} // namespace
+
+RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)) { startTimerHz (kTimerHz); }
+
+RootCalibrator::~RootCalibrator()
+{
+    // Stop the timer first so no tick can post a job while the worker is being emptied; the pool
+    // member is destroyed next and joins its thread before the store its jobs write goes away.
+    stopTimer();
+    worker.removeAllJobs (true, kWorkerCancelTimeoutMs);
+}
+
+void RootCalibrator::prepare (double newSampleRate)
+{
+    worker.removeAllJobs (true, kWorkerCancelTimeoutMs);
+
+    sampleRate = newSampleRate;
+    captureLength = juce::jmax (1, samplesFor (1.0, sampleRate));
+    minimumCapture = samplesFor (0.03, sampleRate);
+    holdOffLength = samplesFor (0.12, sampleRate);
+    floorCoefficient = (float) (1.0 - std::exp (-1.0 / (2.0 * sampleRate)));
+    onsetRatio = (float) std::pow (10.0, 0.3); // +6 dB over the background
+    silenceLimit = (std::int64_t) std::ceil (2.0 * sampleRate);
+
+    if (captureBuffer.getNumSamples() != captureLength)
+        captureBuffer.setSize (1, captureLength);
+    captureBuffer.clear();
+
+    capturePosition = 0;
+    floorLevel = 0.0f;
+    wasAbove = false;
+    holdOff = 0;
+    silentSamples.store (0);
+    needRefresh.store (false);
+    forceCapture.store (false);
+    state.store (kIdle, std::memory_order_release);
+}
+
+void RootCalibrator::resetOnsetDetector() noexcept
+{
+    floorLevel = 0.0f;
+    wasAbove = false;
+    holdOff = 0;
+}
+
+void RootCalibrator::processSample (float x, float level) noexcept
+{
+    // Single writer: a plain load and store keeps this free of read-modify-write traffic.
+    if (level < kSilenceLevel)
+        silentSamples.store (silentSamples.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    else
+        silentSamples.store (0, std::memory_order_relaxed);
+
+    // The floor drops at once and rises slowly, so an onset is measured against the quiet
+    // before the kick rather than against the kick's own tail.
+    if (floorLevel > level)
+        floorLevel = level;
+    else
+        floorLevel += (level - floorLevel) * floorCoefficient;
+
+    const bool above = level >= kSignalLevel && level >= floorLevel * onsetRatio;
+    const bool onset = above && ! wasAbove;
+    wasAbove = above;
+
+    if (holdOff > 0)
+        --holdOff;
+
+    const int current = state.load (std::memory_order_acquire);
+    if (current == kListening)
+    {
+        if (level >= kSignalLevel)
+            signalSeen.store (true, std::memory_order_relaxed);
+
+        const bool start = (onset && holdOff == 0) || forceCapture.exchange (false, std::memory_order_relaxed);
+        if (! start)
+            return;
+
+        // The timer may have just ended the cycle; never overwrite its transition.
+        int expected = kListening;
+        if (! state.compare_exchange_strong (expected, kCapturing, std::memory_order_acq_rel))
+            return;
+
+        capturePosition = 0;
+        holdOff = holdOffLength;
+    }
+    else
+    {
+        if (forceCapture.load (std::memory_order_relaxed))
+            forceCapture.store (false, std::memory_order_relaxed);
+
+        if (current != kCapturing)
+            return;
+    }
+
+    if (capturePosition < captureLength)
+        captureBuffer.setSample (0, capturePosition++, x);
+
+    const bool full = capturePosition >= captureLength;
+    const bool diedAway = capturePosition >= minimumCapture && level < kSilenceLevel;
+    if (full || diedAway)
+    {
+        capturedCount = capturePosition;
+        capturedRate = sampleRate;
+        state.store (kCaptured, std::memory_order_release);
+    }
+}
+
+void RootCalibrator::startCycle (bool automatic)
+{
+    listenStart = clock();
+    autoStarted.store (automatic);
+    signalSeen.store (false);
+
+    int expected = kIdle;
+    state.compare_exchange_strong (expected, kListening, std::memory_order_acq_rel);
+}
+
+void RootCalibrator::startListening()
+{
+    // Only the message thread leaves idle, so checking first and then swapping cannot race.
+    if (state.load (std::memory_order_acquire) == kIdle)
+        startCycle (false);
+    else
+        autoStarted.store (false);
+}
+
+int RootCalibrator::secondsLeft() const
+{
+    if (state.load (std::memory_order_acquire) != kListening)
+        return 0;
+
+    const auto elapsedMs = (double) (std::uint32_t) (clock() - listenStart);
+    return juce::jlimit (1, 3, (int) std::ceil (3.0 - elapsedMs / 1000.0));
+}
+
+void RootCalibrator::timerCallback()
+{
+    if (silenceLimit > 0 && silentSamples.load (std::memory_order_relaxed) >= silenceLimit)
+        needRefresh.store (true);
+
+    const auto blockTime = lastBlockTime.load (std::memory_order_relaxed);
+    if (blockTime != 0 && (std::uint32_t) (clock() - blockTime) > kAudioStalledMs)
+        needRefresh.store (true);
+
+    switch (state.load (std::memory_order_acquire))
+    {
+        case kIdle:
+            if (! hasResultOnce.load() || ! snapshots.stagingIsValid() || needRefresh.load())
+                startCycle (true);
+            break;
+
+        case kListening:
+        {
+            if ((std::uint32_t) (clock() - listenStart) <= kListenTimeoutMs)
+                break;
+
+            if (signalSeen.load (std::memory_order_relaxed))
+            {
+                // Something is playing but no clear onset came: take whatever is there.
+                forceCapture.store (true, std::memory_order_relaxed);
+                break;
+            }
+
+            int expected = kListening;
+            if (! state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel))
+                break;
+
+            if (autoStarted.load())
+                break;
+
+            CalibrationResultForUI noSignal;
+            noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
+            noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
+            if (onResult)
+                onResult (noSignal);
+            break;
+        }
+
+        case kCaptured:
+            state.store (kAnalysing, std::memory_order_release);
+            postAnalysis (! autoStarted.load());
+            break;
+
+        case kAnalysing: finishAnalysis(); break;
+
+        case kCapturing:
+        default: break;
+    }
+}
+
+void RootCalibrator::postAnalysis (bool trackThePitch)
+{
+    // The capture buffer stays untouched until the state leaves analysing, so a late pitch track
+    // can copy it again.
+    std::vector<float> samples (captureBuffer.getReadPointer (0), captureBuffer.getReadPointer (0) + capturedCount);
+    const auto rate = capturedRate;
+    const auto cycle = ++postedCycle;
+
+    worker.addJob ([this, samples = std::move (samples), rate, trackThePitch, cycle] { analyse (samples, rate, trackThePitch, cycle); });
+}
+
+void RootCalibrator::analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle)
+{
+    const auto count = (int) samples.size();
+
+    pitchTracked = trackThePitch;
+    if (trackThePitch)
+        pitchTrack = trackPitch (samples.data(), count, rate);
+
+    if (snapshots.publishSnapshot (samples.data(), count, rate))
+        needRefresh.store (false);
+
+    // Release: the timer reads pitchTrack and the strongest frequency after seeing this.
+    finishedCycle.store (cycle, std::memory_order_release);
+}
+
+void RootCalibrator::finishAnalysis()
+{
+    if (finishedCycle.load (std::memory_order_acquire) != postedCycle)
+        return;
+
+    if (autoStarted.load())
+    {
+        state.store (kIdle, std::memory_order_release);
+        return;
+    }
+
+    // The user asked while an automatic capture was already with the worker, which skipped the
+    // pitch. Track this very capture rather than report an older detection or none at all.
+    if (! pitchTracked)
+    {
+        postAnalysis (true);
+        return;
+    }
+
+    std::optional<double> strongest;
+    if (snapshots.getHasStrongest())
+        strongest = snapshots.getStrongestFrequency();
+
+    deliver (rootResultFromTrack (pitchTrack, strongest));
+}
+
+void RootCalibrator::deliver (const CalibrationResultForUI& result)
+{
+    if (recordDetection)
+        recordDetection (result.status == CalibrationResultForUI::kRootFound);
+
+    hasResultOnce.store (true);
+
+    if (onResult)
+        onResult (result);
+
+    state.store (kIdle, std::memory_order_release);
+}
+
+void RootCalibrator::clearSpectrum()
+{
+    worker.addJob (
+        [this]
+        {
+            snapshots.clear();
+            hasResultOnce.store (false);
+        });
+}
+
+void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
+{
+    // The job owns its copy: the caller's frame may be gone before the worker gets to it.
+    auto copy = std::make_shared<KickSpectrumFrame> (frame);
+    pendingRestores.fetch_add (1, std::memory_order_acq_rel);
+    worker.addJob (
+        [this, copy]
+        {
+            snapshots.restore (*copy);
+            pendingRestores.fetch_sub (1, std::memory_order_acq_rel);
+        });
+}
+
+const KickSpectrumFrame& RootCalibrator::acquireStateSnapshot (int timeoutMs)
+{
+    if (pendingRestores.load (std::memory_order_acquire) > 0)
+        waitForWorker (timeoutMs);
+    return snapshots.stateSnapshots.acquire();
+}
+
+bool RootCalibrator::waitForWorker (int timeoutMs)
+{
+    auto caughtUp = std::make_shared<juce::WaitableEvent>();
+    worker.addJob ([caughtUp] { caughtUp->signal(); });
+    return caughtUp->wait (timeoutMs);
+}
+} // namespace Thudlantern

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "Analysis/Root/CalibrationResultForUI.h"
+#include "Analysis/Snapshot/KickSnapshotStore.h"
+#include "Analysis/Snapshot/KickSpectrumFrame.h"
+#include "Analysis/Root/PitchTracker.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+namespace Thudlantern
+{
+// Finds the kick's root on request and keeps the kick spectrum snapshot fresh in between.
+//
+// Three threads share it. The audio thread feeds processSample() and fills the capture; the
+// message thread runs the 30 Hz state machine (timerCallback) and receives results; one worker
+// thread tracks the pitch of finished captures and computes their snapshots. `state` is the
+// hand-off: the audio thread owns the capture while the state is listening or capturing and hands
+// it over with a release store of `captured`.
+class RootCalibrator : public juce::Timer
+{
+public:
+    // Millisecond counter; injectable so tests can drive the state machine on a simulated clock.
+    using Clock = std::function<std::uint32_t()>;
+
+    enum CycleState : int
+    {
+        kIdle = 0,
+        kListening = 1,
+        kCapturing = 2,
+        kCaptured = 3, // capture finished, waiting for the timer to hand it to the worker
+        kAnalysing = 4 // worker job queued or running
+    };
+
+    static constexpr int kTimerHz = 30;
+    static constexpr std::uint32_t kListenTimeoutMs = 3000;
+    static constexpr std::uint32_t kAudioStalledMs = 2000;
+    static constexpr float kSilenceLevel = 0.02f; // below this the sidechain counts as silent
+    static constexpr float kSignalLevel = 0.1f;   // onsets and "signal seen" need at least this
+    static constexpr int kWorkerCancelTimeoutMs = 1000;
+
+    // Starts the timer and the worker at once; the clock must be safe to call from the audio thread
+    // and must not be changed afterwards.
+    explicit RootCalibrator (Clock clockToUse = &juce::Time::getMillisecondCounter);
+    ~RootCalibrator() override;
+
+    RootCalibrator (const RootCalibrator&) = delete;
+    RootCalibrator& operator= (const RootCalibrator&) = delete;
+
+    // Message thread, from prepareToPlay with the audio callback stopped. Cancels worker jobs,
+    // sizes the capture for the new rate and returns to idle.
+    void prepare (double newSampleRate);
+
+    // Audio thread, once per sample while the sidechain is usable: x is the conditioned sidechain
+    // sample, level the calibrator feed envelope clamped to 0..1. Lock-free, never allocates.
+    void processSample (float x, float level) noexcept;
+
+    // Audio thread, at the start of every block.
+    void stampBlockTime() noexcept { lastBlockTime.store (clock(), std::memory_order_relaxed); }
+
+    // Audio thread, at the start of a block when the editor asked for it: forget the background
+    // level and any onset in progress so the next kick is found at once.
+    void resetOnsetDetector() noexcept;
+
+    // Message thread: the user asked for a detection. A running automatic cycle becomes the
+    // requested one instead of being restarted.
+    void startListening();
+
+    // Message thread: whole seconds left of the listening countdown (1 to 3), 0 unless listening.
+    int secondsLeft() const;
+
+    // Message thread, 30 times a second; public so tests can step the cycle on their own clock.
+    void timerCallback() override;
+
+    // Message thread: each posts a job to the worker and returns at once.
+    void clearSpectrum();
+    void restoreSpectrum (const KickSpectrumFrame& frame);
+
+    // Message thread: blocks until every worker job posted so far has run, or the timeout passes.
+    // Returns whether the worker caught up. For tests and offline callers only.
+    bool waitForWorker (int timeoutMs);
+
+    // The snapshot's readers: the curve display, the punch analysis and state saving each acquire
+    // their own triple buffer of the store; the reference peak may be used from any thread.
+    KickSnapshotStore& getSnapshots() noexcept { return snapshots; }
+
+    // State saving's reader: the snapshot to save. A restore still queued on the worker is waited
+    // for (bounded), so a state saved right after a load keeps the snapshot it loaded.
+    const KickSpectrumFrame& acquireStateSnapshot (int timeoutMs = 2000);
+
+    CycleState getState() const noexcept { return (CycleState) state.load (std::memory_order_acquire); }
+    bool isAutoStarted() const noexcept { return autoStarted.load (std::memory_order_relaxed); }
+    std::uint32_t getLastBlockTime() const noexcept { return lastBlockTime.load (std::memory_order_relaxed); }
+
+    // Set by the owner before the first tick; called on the message thread from timerCallback.
+    std::function<void (const CalibrationResultForUI&)> onResult;
+    // Counts each finished requested detection (not status 7); hit = status 0. Message thread.
+    std::function<void (bool hit)> recordDetection = [] (bool) {};
+
+private:
+    void startCycle (bool automatic);
+    void postAnalysis (bool trackThePitch);
+    void finishAnalysis();
+    void deliver (const CalibrationResultForUI& result);
+
+    // Worker thread.
+    void analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle);
+
+    const Clock clock;
+
+    std::atomic<int> state { kIdle };
+    std::atomic<bool> autoStarted { false };
+    std::atomic<bool> hasResultOnce { false };      // cleared by clearSpectrum's job on the worker
+    std::atomic<std::int64_t> silentSamples { 0 };  // written by the audio thread only
+    std::int64_t silenceLimit = 0;                  // set in prepare
+    std::atomic<int> pendingRestores { 0 };         // restores posted, not yet run by the worker
+    std::atomic<bool> needRefresh { false };        // cleared by the worker on a valid snapshot
+    std::atomic<std::uint32_t> lastBlockTime { 0 }; // audio thread writes, timer reads; 0 until the first block
+
+    // Audio thread while listening or capturing; the timer reads them after seeing kCaptured.
+    juce::AudioBuffer<float> captureBuffer { 1, 0 };
+    int captureLength = 0;
+    int minimumCapture = 0;
+    int capturePosition = 0;
+    int capturedCount = 0;
+    double capturedRate = 44100.0;
+
+    // Onset detector: audio thread only (prepare runs with the audio callback stopped).
+    double sampleRate = 44100.0;
+    float floorLevel = 0.0f;
+    bool wasAbove = false;
+    int holdOff = 0;
+    int holdOffLength = 0;
+    float floorCoefficient = 0.0f;
+    float onsetRatio = 1.0f;
+
+    std::atomic<bool> signalSeen { false };   // set by the audio thread while listening
+    std::atomic<bool> forceCapture { false }; // set by the timer, taken by the audio thread
+
+    // Message thread.
+    std::uint32_t listenStart = 0;
+    std::uint32_t postedCycle = 0; // id of the capture whose job was posted last
+
+    // Written by the worker, read by the timer once finishedCycle equals postedCycle (acquire).
+    PitchTrack pitchTrack;
+    bool pitchTracked = false; // the finished job tracked the pitch (automatic jobs skip it)
+    std::atomic<std::uint32_t> finishedCycle { 0 };
+
+    KickSnapshotStore snapshots; // written by the worker only
+
+    // Last, so it is destroyed (and its thread joined) before anything its jobs touch.
+    juce::ThreadPool worker { 1 };
+};
+} // namespace Thudlantern

@@ -1,0 +1,71 @@
+#include "Analysis/Snapshot/KickSpectrum.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Thudlantern
+{
+namespace
+{
+    constexpr double kWindowSeconds = 0.3;
+    constexpr int kMinSamples = 8;
+    constexpr double kPeakFloor = 1.0e-9;
+} // namespace
+
+KickSpectrumFrame computeKickSpectrum (const float* samples, int count, double sampleRate)
+{
+    KickSpectrumFrame frame {};
+    const int n = std::min (count, std::max (kMinSamples, (int) (sampleRate * kWindowSeconds)));
+
+    if (n < kMinSamples || samples == nullptr)
+        return frame;
+
+    int order = 1;
+    while ((1 << order) < n)
+        ++order;
+    const int size = 1 << order;
+
+    std::vector<float> buffer ((size_t) (2 * size), 0.0f);
+    for (int k = 0; k < n; ++k)
+    {
+        const auto hann = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / (n - 1)));
+        buffer[(size_t) k] = hann * samples[k];
+    }
+
+    juce::dsp::FFT (order).performRealOnlyForwardTransform (buffer.data(), true);
+
+    const int half = size / 2;
+    std::vector<double> magnitude ((size_t) half);
+    for (int k = 0; k < half; ++k)
+    {
+        const double re = buffer[(size_t) (2 * k)];
+        const double im = buffer[(size_t) (2 * k + 1)];
+        magnitude[(size_t) k] = std::sqrt (re * re + im * im);
+    }
+
+    const double binWidth = sampleRate / size;
+    const int top = half - 1;
+    double values[kDisplayPoints];
+    double peak = kPeakFloor;
+
+    for (int i = 0; i < kDisplayPoints; ++i)
+    {
+        const double p = std::clamp (displayFrequency (i) / binWidth, 0.0, (double) top);
+        const int lo = (int) std::floor (p);
+        const int hi = std::min (lo + 1, top);
+        const double t = p - lo;
+        values[i] = (1.0 - t) * magnitude[(size_t) lo] + t * magnitude[(size_t) hi];
+        peak = std::max (peak, values[i]);
+    }
+
+    for (int i = 0; i < kDisplayPoints; ++i)
+        frame.bins[i] = (float) (values[i] / peak);
+
+    frame.peak = (float) peak;
+    frame.valid = true;
+    return frame;
+}
+} // namespace Thudlantern
