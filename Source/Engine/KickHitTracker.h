@@ -90,8 +90,6 @@ public:
     int64_t holdoff() const noexcept { return holdoffSamples; }
     int64_t medianLength() const noexcept { return medianHitLength; }
     int count() const noexcept { return storedHits; }
-    float hitPeak() const noexcept { return current.currentHitPeak; }
-    float fastEnvelope() const noexcept { return current.fast; }
     // Onsets since the last reset, for reports.
     int64_t onsetCount() const noexcept { return current.onsets; }
 
