@@ -1,0 +1,81 @@
+#include "Walnut.h"
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace Art
+{
+WalnutStyle oiledFaceWalnut() { return { rgb (0xff5b412f), rgb (0xff3a291e), rgb (0xff1b120d), 4.2f, 1.0f, 0.6f, 0x5eed1u }; }
+
+WalnutStyle solidCheekWalnut() { return { rgb (0xff7a5237), rgb (0xff4e3424), rgb (0xff22150e), 2.6f, 0.0f, 0.7f, 0x5eed2u }; }
+
+Rgb walnut (const WalnutStyle& s, float along, float across)
+{
+    const Noise n (s.seed), n2 (s.seed * 7u + 3u), n3 (s.seed * 13u + 5u);
+
+    // Flat-sawn figure: the growth rings are cut at a slant, so they show as long nested arches
+    // around a centre off the board, bent further by slow waves in the log.
+    const float warp = s.figure * (10.0f * n.fbm (along * 0.003f, across * 0.006f, 3) + 2.5f * n2.fbm (along * 0.02f, across * 0.05f, 2));
+    const float cx = 1500.0f, cy = 380.0f, stretch = 8.5f;
+    const float ex = (along - cx) / stretch, ey = across + warp - cy;
+    const float radial = std::sqrt (ex * ex + ey * ey) * s.figure + (across + warp) * (1.0f - s.figure);
+
+    // Ring spacing drifts, so lines bunch and spread like real growth years.
+    const float phase = radial / s.ringSpacing + 2.2f * n.fbm (radial * 0.01f, along * 0.0008f, 2);
+    const float ring = phase - std::floor (phase);
+    const float year = std::floor (phase);
+    const float yearStrength = 0.45f + 0.55f * n3.cell ((int) year, 7); // some years darker than others
+    const float sharp = 1.2f + 2.5f * n2.cell ((int) year, 3);          // and some lines crisper
+    const float late = std::pow (smoothstep (0.45f, 0.98f, ring), sharp) * (1.0f - smoothstep (0.98f, 1.0f, ring));
+
+    // Pores: short dark dashes along the grain, denser in the late wood.
+    const float poreField = n3 (along * 0.16f, radial * 2.6f);
+    const float pores = smoothstep (0.45f, 0.85f, poreField) * s.poreStrength * (0.5f + 0.5f * late);
+
+    // Long streaks of lighter and darker wood along the grain, and a slow warm/cool drift.
+    const float streak = n.fbm (along * 0.0012f + 40.0f, radial * 0.035f, 4);
+    const float broad = n2.fbm (along * 0.0007f, across * 0.004f + 5.0f, 2);
+    const float warm = 0.5f + 0.5f * n3.fbm (along * 0.001f, across * 0.003f + 11.0f, 2);
+
+    const float t = clamp01 (0.42f + 0.55f * streak + 0.25f * broad);
+    Rgb c { mix (s.mid.r, s.light.r, t), mix (s.mid.g, s.light.g, t), mix (s.mid.b, s.light.b, t) };
+    const float dark = clamp01 (late * yearStrength * 0.85f + pores * 0.5f);
+    c = { mix (c.r, s.dark.r, dark), mix (c.g, s.dark.g, dark), mix (c.b, s.dark.b, dark) };
+    c.r *= 1.0f + 0.08f * (warm - 0.5f);
+    c.b *= 1.0f - 0.10f * (warm - 0.5f);
+    return c;
+}
+
+void paintWalnut (Canvas& canvas, const WalnutStyle& style, int x0, int y0, int x1, int y1, bool horizontal, float offsetAlong,
+                  float offsetAcross, int ss)
+{
+    const float k = canvas.scale();
+    auto rows = [&] (int from, int to)
+    {
+        for (int y = from; y < to; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                Rgb sum;
+                for (int sy = 0; sy < ss; ++sy)
+                    for (int sx = 0; sx < ss; ++sx)
+                    {
+                        const float ux = ((float) x + ((float) sx + 0.5f) / (float) ss) / k;
+                        const float uy = ((float) y + ((float) sy + 0.5f) / (float) ss) / k;
+                        const auto c = horizontal ? walnut (style, ux + offsetAlong, uy + offsetAcross)
+                                                  : walnut (style, uy + offsetAlong, ux + offsetAcross);
+                        sum.r += c.r;
+                        sum.g += c.g;
+                        sum.b += c.b;
+                    }
+                const float n = (float) (ss * ss);
+                canvas.px (x, y) = { sum.r / n, sum.g / n, sum.b / n };
+            }
+    };
+    // Two workers: the machine's two cores, and rows are independent.
+    const int mid = (y0 + y1) / 2;
+    std::thread worker (rows, y0, mid);
+    rows (mid, y1);
+    worker.join();
+}
+} // namespace Art
