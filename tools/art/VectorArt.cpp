@@ -161,17 +161,23 @@ juce::String makerLogoSvg()
     vane.lineTo (140, 180);
     vane.cubicTo (150, 196, 128, 212, 104, 222);
     vane.closeSubPath();
-    juce::Path barbs;
-    for (int i = 0; i < 6; ++i)
-    {
-        const float t = 0.2f + 0.12f * (float) i;
-        const float bx = 104 + (214 - 104) * t, by = 222 + (52 - 222) * t;
-        barbs.addLineSegment ({ bx + 6, by - 4, bx + 26, by + 6 }, 5.0f);
-    }
     svg << filled (vane, ink);
-    juce::Path notches;
-    juce::PathStrokeType (6.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt).createStrokedPath (notches, barbs);
-    svg << "  <path fill=\"#1c1714\" d=\"" << svgPathData (notches) << "\"/>\n";
+    // The shaft down the middle of the vane, and two splits in its edge, cut in the panel's dark.
+    juce::Path shaft;
+    shaft.startNewSubPath (112, 208);
+    shaft.quadraticTo (146, 146, 204, 64);
+    juce::Path cuts;
+    juce::PathStrokeType (5.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (cuts, shaft);
+    for (auto [x, y] : { std::pair { 182.0f, 104.0f }, std::pair { 160.0f, 140.0f } })
+    {
+        juce::Path split;
+        split.startNewSubPath (x, y);
+        split.lineTo (x + 16.0f, y + 3.0f);
+        split.lineTo (x + 2.0f, y + 7.0f);
+        split.closeSubPath();
+        cuts.addPath (split);
+    }
+    svg << "  <path fill=\"#1c1714\" d=\"" << svgPathData (cuts) << "\"/>\n";
     juce::Path nib;
     nib.startNewSubPath (84, 244);
     nib.lineTo (98, 214);

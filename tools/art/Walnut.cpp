@@ -6,7 +6,7 @@
 
 namespace Art
 {
-WalnutStyle oiledFaceWalnut() { return { rgb (0xff5b412f), rgb (0xff3a291e), rgb (0xff1b120d), 4.2f, 1.0f, 0.6f, 0x5eed1u }; }
+WalnutStyle oiledFaceWalnut() { return { rgb (0xff5e4331), rgb (0xff3a291e), rgb (0xff1b120d), 7.5f, 1.0f, 0.6f, 0x5eed1u }; }
 
 WalnutStyle solidCheekWalnut() { return { rgb (0xff7a5237), rgb (0xff4e3424), rgb (0xff22150e), 2.6f, 0.0f, 0.7f, 0x5eed2u }; }
 
@@ -22,23 +22,35 @@ Rgb walnut (const WalnutStyle& s, float along, float across)
     const float radial = std::sqrt (ex * ex + ey * ey) * s.figure + (across + warp) * (1.0f - s.figure);
 
     // Ring spacing drifts, so lines bunch and spread like real growth years.
-    const float phase = radial / s.ringSpacing + 2.2f * n.fbm (radial * 0.01f, along * 0.0008f, 2);
+    const float phase =
+        radial / s.ringSpacing + 2.2f * n.fbm (radial * 0.01f, along * 0.0008f, 2) + 0.9f * n2.fbm (radial * 0.045f, along * 0.002f, 2);
     const float ring = phase - std::floor (phase);
     const float year = std::floor (phase);
     const float yearStrength = 0.45f + 0.55f * n3.cell ((int) year, 7); // some years darker than others
     const float sharp = 1.2f + 2.5f * n2.cell ((int) year, 3);          // and some lines crisper
-    const float late = std::pow (smoothstep (0.45f, 0.98f, ring), sharp) * (1.0f - smoothstep (0.98f, 1.0f, ring));
+    // Late wood as a soft band darkening towards the year line; the line itself fades in and out
+    // along the board instead of running through like a ruled stroke.
+    const float band = std::pow (smoothstep (0.3f, 0.97f, ring), sharp) * (1.0f - smoothstep (0.97f, 1.0f, ring));
+    const float lineBreak = 0.45f + 0.55f * clamp01 (0.5f + 0.9f * n2 (along * 0.012f, year * 3.7f));
+    const float late = band * lineBreak;
 
-    // Pores: short dark dashes along the grain, denser in the late wood.
-    const float poreField = n3 (along * 0.16f, radial * 2.6f);
-    const float pores = smoothstep (0.45f, 0.85f, poreField) * s.poreStrength * (0.5f + 0.5f * late);
+    // Pores: open vessels cut lengthwise, short dark flecks, denser in the late wood.
+    const float gx = along / 2.2f, gy = radial / 0.42f;
+    const float cx0 = std::floor (gx), cy0 = std::floor (gy);
+    const float px = gx - cx0 - 0.5f, py = gy - cy0 - 0.5f;
+    const float poreChance = n3.cell ((int) cx0, (int) cy0);
+    const float poreShape = 1.0f - smoothstep (0.15f, 0.25f, px * px * 0.9f + py * py * 1.6f);
+    const float pores = (poreChance > 0.93f - 0.12f * band ? poreShape : 0.0f) * s.poreStrength;
 
     // Long streaks of lighter and darker wood along the grain, and a slow warm/cool drift.
     const float streak = n.fbm (along * 0.0012f + 40.0f, radial * 0.035f, 4);
     const float broad = n2.fbm (along * 0.0007f, across * 0.004f + 5.0f, 2);
     const float warm = 0.5f + 0.5f * n3.fbm (along * 0.001f, across * 0.003f + 11.0f, 2);
 
-    const float t = clamp01 (0.42f + 0.55f * streak + 0.25f * broad);
+    // Fibres between the lines, so no stretch of wood is flat.
+    const float fibre = n.fbm (along * 0.05f, radial * 3.0f, 2);
+
+    const float t = clamp01 (0.42f + 0.75f * streak + 0.3f * broad + 0.12f * fibre);
     Rgb c { mix (s.mid.r, s.light.r, t), mix (s.mid.g, s.light.g, t), mix (s.mid.b, s.light.b, t) };
     const float dark = clamp01 (late * yearStrength * 0.85f + pores * 0.5f);
     c = { mix (c.r, s.dark.r, dark), mix (c.g, s.dark.g, dark), mix (c.b, s.dark.b, dark) };
