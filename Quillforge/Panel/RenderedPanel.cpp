@@ -13,6 +13,12 @@ RenderedPanel::~RenderedPanel()
 
 void RenderedPanel::start (int width, int height, Loader load1x, Loader load2x, juce::Component* ownerToRepaint)
 {
+    // A second start replaces the first; its decoding must be finished before the thread is reused.
+    if (loaderThread.joinable())
+        loaderThread.join();
+    sourcesReady.store (false);
+    rendered = {};
+    renderedSize = pendingSize = {};
     designWidth = width;
     designHeight = height;
     owner = ownerToRepaint;

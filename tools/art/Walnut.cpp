@@ -16,7 +16,8 @@ Rgb walnut (const WalnutStyle& s, float along, float across)
 
     // Flat-sawn figure: the growth rings are cut at a slant, so they show as long nested arches
     // around a centre off the board, bent further by slow waves in the log.
-    const float warp = s.figure * (10.0f * n.fbm (along * 0.003f, across * 0.006f, 3) + 2.5f * n2.fbm (along * 0.02f, across * 0.05f, 2));
+    const float warp =
+        (3.0f + 7.0f * s.figure) * n.fbm (along * 0.003f, across * 0.006f, 3) + 2.5f * n2.fbm (along * 0.02f, across * 0.05f, 2);
     const float cx = 1500.0f, cy = 380.0f, stretch = 8.5f;
     const float ex = (along - cx) / stretch, ey = across + warp - cy;
     const float radial = std::sqrt (ex * ex + ey * ey) * s.figure + (across + warp) * (1.0f - s.figure);
