@@ -91,9 +91,9 @@ Sample shade (float x, float y, const Noise& noise)
     }
 
     const float diffuse = std::max (0.0f, dot (n, light));
-    const float spec = specular * std::pow (std::max (0.0f, dot (n, half)), shininess);
+    const float glint = specular * std::pow (std::max (0.0f, dot (n, half)), shininess);
     const float ambient = 0.035f + 0.02f * n.z;
-    float v = ambient + albedo * diffuse * 1.6f + spec;
+    float v = ambient + albedo * diffuse * 1.6f + glint;
     // The chamfer edges: a hairline where the facets meet.
     const float edgeLine = std::exp (-std::pow ((rr - topEdge) / 0.006f, 2.0f)) + std::exp (-std::pow ((rr - chamferEdge) / 0.006f, 2.0f));
     v *= 1.0f - 0.35f * edgeLine;

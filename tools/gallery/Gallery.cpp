@@ -162,9 +162,9 @@ struct Window : juce::Component
         const std::pair<KnobSlider*, L::LargeKnob> large[] = { { &tune, L::tuneKnob },   { &depth, L::depthKnob },
                                                                { &slope, L::slopeKnob }, { &attack, L::attackKnob },
                                                                { &width, L::widthKnob }, { &release, L::releaseKnob } };
-        for (auto& [knob, spec] : large)
+        for (auto& [knob, layout] : large)
         {
-            const auto b = L::largeKnobBounds (spec);
+            const auto b = L::largeKnobBounds (layout);
             knob->setBounds (place (b.x * s, b.y * s, b.w * s, b.h * s));
             knob->setTextBoxStyle (juce::Slider::TextBoxAbove, false, (int) (s * b.w), (int) (s * 36.0f));
         }
