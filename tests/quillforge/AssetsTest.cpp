@@ -115,6 +115,47 @@ TEST (Assets, CapShadowStaysClearOfTheArcAndTicks)
         }
 }
 
+// Mean difference per channel (0..255) between `small` and `large` averaged down by 2 x 2.
+double meanDifferenceToHalf (const juce::Image& small, const juce::Image& large)
+{
+    double sum = 0;
+    for (int y = 0; y < small.getHeight(); ++y)
+        for (int x = 0; x < small.getWidth(); ++x)
+        {
+            const auto p = small.getPixelAt (x, y);
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                {
+                    const auto q = large.getPixelAt (2 * x + dx, 2 * y + dy);
+                    r += q.getFloatRed() * q.getFloatAlpha();
+                    g += q.getFloatGreen() * q.getFloatAlpha();
+                    b += q.getFloatBlue() * q.getFloatAlpha();
+                    a += q.getFloatAlpha();
+                }
+            sum += std::abs (p.getFloatRed() * p.getFloatAlpha() - r / 4) + std::abs (p.getFloatGreen() * p.getFloatAlpha() - g / 4) +
+                   std::abs (p.getFloatBlue() * p.getFloatAlpha() - b / 4) + std::abs (p.getFloatAlpha() - a / 4);
+        }
+    return 255.0 * sum / (4.0 * small.getWidth() * small.getHeight());
+}
+
+// Each set is one picture at several sizes, each drawn at its own size.
+TEST (Assets, SizesOfOnePictureAgree)
+{
+    auto load = [] (const char* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); };
+    const auto panel1 = load (ThudlanternData::paneel_1x_png, ThudlanternData::paneel_1x_pngSize);
+    const auto panel2 = load (ThudlanternData::paneel_2x_png, ThudlanternData::paneel_2x_pngSize);
+    EXPECT_LT (meanDifferenceToHalf (panel1, panel2), 4.0);
+    const auto cap480 = load (QuillforgeData::kapf2_480_png, QuillforgeData::kapf2_480_pngSize);
+    const auto cap960 = load (QuillforgeData::kapf2_960_png, QuillforgeData::kapf2_960_pngSize);
+    EXPECT_LT (meanDifferenceToHalf (cap480, cap960), 4.0);
+    const auto cap100 = load (QuillforgeData::kapf2_100_png, QuillforgeData::kapf2_100_pngSize);
+    const auto cap200 = load (QuillforgeData::kapf2_200_png, QuillforgeData::kapf2_200_pngSize);
+    EXPECT_LT (meanDifferenceToHalf (cap100, cap200), 4.0);
+    // A different picture is far off: the check can tell.
+    EXPECT_GT (meanDifferenceToHalf (cap100, panel2.getClippedImage ({ 0, 0, 200, 200 })), 20.0);
+}
+
 // The panel picture's windows lie where the editor puts the components that show through them.
 TEST (Assets, PanelIsDrawnFromTheLayoutNumbers)
 {
