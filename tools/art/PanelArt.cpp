@@ -254,6 +254,19 @@ juce::Image renderPanel (int k)
     paintBezel (c, { b.x, b.y, b.w, b.h }, 14.0f,
                 { L::curveGlassLeft, L::curveGlassTop, L::curveGlassRight - L::curveGlassLeft, L::curveGlassBottom - L::curveGlassTop },
                 L::screenCornerRadius);
+    // The curve display's bottom strip (root readout, status, buttons): a shade lighter than the
+    // plot above it, under a fine line.
+    {
+        const juce::Rectangle<float> strip (L::curveGlassLeft, L::curveGlassBottom - L::curveStripHeight,
+                                            L::curveGlassRight - L::curveGlassLeft, L::curveStripHeight);
+        juce::Path stripShape;
+        stripShape.addRoundedRectangle (strip.getX(), strip.getY(), strip.getWidth(), strip.getHeight(), L::screenCornerRadius,
+                                        L::screenCornerRadius, false, false, true, true);
+        c.lighten (c.mask (stripShape), rgb (0xffb8c2cc), 0.025f);
+        juce::Path line;
+        line.addRectangle (strip.getX() + 10.0f, strip.getY(), strip.getWidth() - 20.0f, 1.0f);
+        c.lighten (c.mask (line), rgb (0xffffffff), 0.06f);
+    }
     const auto& sd = L::shapeDisplay;
     paintBezel (c, juce::Rectangle<float> (sd.x, sd.y, sd.w, sd.h).expanded (7.0f), 13.0f, { sd.x, sd.y, sd.w, sd.h },
                 L::screenCornerRadius);
