@@ -11,6 +11,28 @@ namespace Thudlantern
 namespace
 {
 int samplesFor (double seconds, double rate) { return (int) std::ceil (seconds * rate); }
+
+// The analysis of one capture: the only job prepare may drop, since a new rate makes its capture
+// stale. Snapshot clears and restores always run: they carry the editor's and the saved state's word.
+class AnalysisJob : public juce::ThreadPoolJob
+{
+public:
+    explicit AnalysisJob (std::function<void()> work) : juce::ThreadPoolJob ("capture analysis"), analyse (std::move (work)) {}
+
+    JobStatus runJob() override
+    {
+        analyse();
+        return jobHasFinished;
+    }
+
+private:
+    std::function<void()> analyse;
+};
+
+struct AnalysisJobsOnly : juce::ThreadPool::JobSelector
+{
+    bool isJobSuitable (juce::ThreadPoolJob* job) override { return dynamic_cast<AnalysisJob*> (job) != nullptr; }
+};
 } // namespace
 
 RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)) { startTimerHz (kTimerHz); }
@@ -25,7 +47,8 @@ RootCalibrator::~RootCalibrator()
 
 void RootCalibrator::prepare (double newSampleRate)
 {
-    worker.removeAllJobs (true, kWorkerCancelTimeoutMs);
+    AnalysisJobsOnly analysisJobs;
+    worker.removeAllJobs (true, kWorkerCancelTimeoutMs, &analysisJobs);
 
     sampleRate = newSampleRate;
     captureLength = juce::jmax (1, samplesFor (1.0, sampleRate));
@@ -209,7 +232,9 @@ void RootCalibrator::postAnalysis (bool trackThePitch)
     const auto rate = capturedRate;
     const auto cycle = ++postedCycle;
 
-    worker.addJob ([this, samples = std::move (samples), rate, trackThePitch, cycle] { analyse (samples, rate, trackThePitch, cycle); });
+    worker.addJob (new AnalysisJob ([this, samples = std::move (samples), rate, trackThePitch, cycle]
+                                    { analyse (samples, rate, trackThePitch, cycle); }),
+                   true);
 }
 
 void RootCalibrator::analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle)
@@ -291,7 +316,7 @@ void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
 
 const KickSpectrumFrame& RootCalibrator::acquireStateSnapshot (int timeoutMs)
 {
-    if (pendingRestores.load (std::memory_order_acquire) > 0)
+    if (hasRestorePending())
         waitForWorker (timeoutMs);
     return snapshots.stateSnapshots.acquire();
 }

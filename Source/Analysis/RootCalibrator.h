@@ -51,8 +51,9 @@ public:
     RootCalibrator (const RootCalibrator&) = delete;
     RootCalibrator& operator= (const RootCalibrator&) = delete;
 
-    // Message thread, from prepareToPlay with the audio callback stopped. Cancels worker jobs,
-    // sizes the capture for the new rate and returns to idle.
+    // Message thread, from prepareToPlay with the audio callback stopped. Cancels the analysis of
+    // captures (snapshot clears and restores still run), sizes the capture for the new rate and
+    // returns to idle.
     void prepare (double newSampleRate);
 
     // Audio thread, once per sample while the sidechain is usable: x is the conditioned sidechain
@@ -91,6 +92,9 @@ public:
     // State saving's reader: the snapshot to save. A restore still queued on the worker is waited
     // for (bounded), so a state saved right after a load keeps the snapshot it loaded.
     const KickSpectrumFrame& acquireStateSnapshot (int timeoutMs = 2000);
+
+    // A snapshot restore has been posted and has not run yet: only then does a save wait.
+    bool hasRestorePending() const noexcept { return pendingRestores.load (std::memory_order_acquire) > 0; }
 
     CycleState getState() const noexcept { return (CycleState) state.load (std::memory_order_acquire); }
     bool isAutoStarted() const noexcept { return autoStarted.load (std::memory_order_relaxed); }

@@ -558,6 +558,32 @@ TEST_F (CalibratorHarness, PrepareMidAnalysisReturnsToIdleAndIgnoresTheOldJob)
     EXPECT_TRUE (results.empty());
 }
 
+// Hosts load a saved state before they prepare: the snapshot restore queued by the load must
+// survive prepare, which drops only analyses of captures made at the old rate.
+TEST_F (CalibratorHarness, PrepareDropsQueuedAnalysisButNeverASnapshotRestore)
+{
+    KickSpectrumFrame saved {};
+    for (int i = 0; i < kDisplayPoints; ++i)
+        saved.bins[i] = (float) i / (float) (kDisplayPoints - 1);
+    saved.peak = 0.25f;
+    saved.valid = true;
+
+    // A requested capture: its pitch track keeps the worker busy while the rest queues behind it.
+    calibrator->startListening();
+    playKickIntoWorker();
+    ASSERT_EQ (calibrator->getState(), State::kAnalysing);
+    calibrator->restoreSpectrum (saved);
+    calibrator->prepare (48000.0);
+
+    ASSERT_TRUE (calibrator->waitForWorker (5000));
+    // Every restore was given back, so later saves never wait on the worker.
+    EXPECT_FALSE (calibrator->hasRestorePending());
+    const auto& stored = calibrator->acquireStateSnapshot();
+    ASSERT_TRUE (stored.valid);
+    EXPECT_FLOAT_EQ (stored.peak, saved.peak);
+    EXPECT_FLOAT_EQ (stored.bins[kDisplayPoints - 1], 1.0f);
+}
+
 TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)
 {
     const auto kick = kickAt (55.0, 1.2, sampleRate);
