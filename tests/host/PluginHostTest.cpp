@@ -36,9 +36,11 @@ protected:
         {
             format = std::make_unique<juce::LV2PluginFormat>();
             const juce::File bundle (THUDLANTERN_TEST_LV2_BUNDLE);
+            // The framework's LV2 host also loads every plug-in installed on the system; only ours counts.
             for (const auto& uri :
                  format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
-                format->findAllTypesForFile (descriptions, uri);
+                if (uri == JucePlugin_LV2URI)
+                    format->findAllTypesForFile (descriptions, uri);
         }
         ASSERT_EQ (descriptions.size(), 1);
     }
