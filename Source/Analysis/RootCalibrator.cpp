@@ -146,6 +146,7 @@ void RootCalibrator::startCycle (bool automatic)
     listenStart = clock();
     autoStarted.store (automatic);
     signalSeen.store (false);
+    forceCapture.store (false);
 
     int expected = kIdle;
     state.compare_exchange_strong (expected, kListening, std::memory_order_acq_rel);
@@ -154,10 +155,24 @@ void RootCalibrator::startCycle (bool automatic)
 void RootCalibrator::startListening()
 {
     // Only the message thread leaves idle, so checking first and then swapping cannot race.
-    if (state.load (std::memory_order_acquire) == kIdle)
+    const int current = state.load (std::memory_order_acquire);
+    if (current == kIdle)
+    {
         startCycle (false);
-    else
-        autoStarted.store (false);
+        return;
+    }
+    if (! autoStarted.load())
+        return; // a request is already running
+
+    // An automatic cycle's window may be nearly over, and the signal it saw came before the press:
+    // the request listens for its own full window and checks for a signal of its own.
+    if (current == kListening)
+    {
+        listenStart = clock();
+        signalSeen.store (false);
+        forceCapture.store (false);
+    }
+    autoStarted.store (false);
 }
 
 int RootCalibrator::secondsLeft() const

@@ -68,7 +68,8 @@ public:
     void resetOnsetDetector() noexcept;
 
     // Message thread: the user asked for a detection. A running automatic cycle becomes the
-    // requested one instead of being restarted.
+    // requested one; if it is still listening, the request gets a full window and a signal check
+    // of its own.
     void startListening();
 
     // Message thread: whole seconds left of the listening countdown (1 to 3), 0 unless listening.

@@ -340,6 +340,40 @@ TEST_F (CalibratorHarness, RequestDuringAutomaticListeningTakesOverTheCycle)
     EXPECT_EQ (results[0].rootIndex, 9);
 }
 
+// Pressed late in an automatic window, a request still waits its own three seconds and judges the
+// sidechain by what it hears after the press: here silence, so "no signal" and no capture.
+class RequestLateInAnAutomaticWindow : public CalibratorHarness, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (RequestLateInAnAutomaticWindow, GetsItsOwnWindowAndSignalCheck)
+{
+    const bool automaticCycleHeardASignal = GetParam();
+    // Loud since before the cycle began: the automatic cycle sees a signal but never an onset.
+    const float level = automaticCycleHeardASignal ? 0.5f : 0.0f;
+    for (int i = 0; i < kBlockSize; ++i)
+        calibrator->processSample (0.0f, level);
+    calibrator->timerCallback();
+    ASSERT_EQ (calibrator->getState(), State::kListening);
+    ASSERT_TRUE (calibrator->isAutoStarted());
+    play (std::vector<float> ((size_t) (2.9 * sampleRate), 0.0f), level);
+    ASSERT_EQ (calibrator->getState(), State::kListening);
+
+    calibrator->startListening();
+    EXPECT_EQ (calibrator->secondsLeft(), 3);
+    playSilence (2.9);
+    EXPECT_TRUE (results.empty());
+    EXPECT_EQ (calibrator->getState(), State::kListening);
+
+    playSilence (0.2);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].status, CalibrationResultForUI::kNoSidechainSignal);
+    EXPECT_TRUE (detections.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (AutomaticCycle, RequestLateInAnAutomaticWindow, ::testing::Bool(),
+                          [] (const auto& info) { return info.param ? "heard_a_signal" : "silent"; });
+
 // The worker skips the pitch for automatic captures. A request that arrives after such a capture
 // went to the worker must still report on that kick, not on an older track or an empty one.
 TEST_F (CalibratorHarness, RequestAfterAnAutomaticCaptureWasPostedTracksThatCapture)
