@@ -137,7 +137,9 @@ void RootCalibrator::processSample (float x, float level) noexcept
     {
         capturedCount = capturePosition;
         capturedRate = sampleRate;
-        state.store (kCaptured, std::memory_order_release);
+        // The timer may have given up on a request whose capture never finished; never overwrite that.
+        int expected = kCapturing;
+        state.compare_exchange_strong (expected, kCaptured, std::memory_order_acq_rel);
     }
 }
 
@@ -158,11 +160,14 @@ void RootCalibrator::startListening()
     const int current = state.load (std::memory_order_acquire);
     if (current == kIdle)
     {
+        requestStart = clock();
         startCycle (false);
         return;
     }
     if (! autoStarted.load())
         return; // a request is already running
+
+    requestStart = clock();
 
     // An automatic cycle's window may be nearly over, and the signal it saw came before the press:
     // the request listens for its own full window and checks for a signal of its own.
@@ -193,7 +198,21 @@ void RootCalibrator::timerCallback()
     if (blockTime != 0 && (std::uint32_t) (clock() - blockTime) > kAudioStalledMs)
         needRefresh.store (true);
 
-    switch (state.load (std::memory_order_acquire))
+    auto current = state.load (std::memory_order_acquire);
+    const bool waitingForAudio = current == kListening || current == kCapturing;
+    if (waitingForAudio && ! autoStarted.load() && (std::uint32_t) (clock() - requestStart) > kRequestLimitMs)
+    {
+        // The forced capture never started or the capture never finished: the host stopped calling
+        // back, or the sidechain became unusable. The request ends all the same.
+        if (state.compare_exchange_strong (current, kIdle, std::memory_order_acq_rel))
+        {
+            forceCapture.store (false);
+            reportNoSignal();
+        }
+        return;
+    }
+
+    switch (current)
     {
         case kIdle:
             if (! hasResultOnce.load() || ! snapshots.stagingIsValid() || needRefresh.load())
@@ -216,14 +235,8 @@ void RootCalibrator::timerCallback()
             if (! state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel))
                 break;
 
-            if (autoStarted.load())
-                break;
-
-            CalibrationResultForUI noSignal;
-            noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
-            noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
-            if (onResult)
-                onResult (noSignal);
+            if (! autoStarted.load())
+                reportNoSignal();
             break;
         }
 
@@ -237,6 +250,15 @@ void RootCalibrator::timerCallback()
         case kCapturing:
         default: break;
     }
+}
+
+void RootCalibrator::reportNoSignal()
+{
+    CalibrationResultForUI noSignal;
+    noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
+    noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
+    if (onResult)
+        onResult (noSignal);
 }
 
 void RootCalibrator::postAnalysis (bool trackThePitch)

@@ -39,6 +39,9 @@ public:
     static constexpr int kTimerHz = 30;
     static constexpr std::uint32_t kListenTimeoutMs = 3000;
     static constexpr std::uint32_t kAudioStalledMs = 2000;
+    // A request has ended by this long after the press, result or not: its window, a one-second
+    // capture, and a second to spare for hosts with long blocks.
+    static constexpr std::uint32_t kRequestLimitMs = kListenTimeoutMs + 2000;
     static constexpr float kSilenceLevel = 0.02f; // below this the sidechain counts as silent
     static constexpr float kSignalLevel = 0.1f;   // onsets and "signal seen" need at least this
     static constexpr int kWorkerCancelTimeoutMs = 1000;
@@ -111,6 +114,7 @@ private:
     void postAnalysis (bool trackThePitch);
     void finishAnalysis();
     void deliver (const CalibrationResultForUI& result);
+    void reportNoSignal();
 
     // Worker thread.
     void analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle);
@@ -148,7 +152,8 @@ private:
 
     // Message thread.
     std::uint32_t listenStart = 0;
-    std::uint32_t postedCycle = 0; // id of the capture whose job was posted last
+    std::uint32_t requestStart = 0; // when the running request was made
+    std::uint32_t postedCycle = 0;  // id of the capture whose job was posted last
 
     // Written by the worker, read by the timer once finishedCycle equals postedCycle (acquire).
     PitchTrack pitchTrack;

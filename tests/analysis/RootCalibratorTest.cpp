@@ -22,6 +22,15 @@ namespace
 {
 using State = RootCalibrator::CycleState;
 
+// A test name from a case's name: the test framework takes letters, digits and underscores only.
+std::string caseName (std::string name)
+{
+    for (auto& ch : name)
+        if (ch == ' ' || ch == '-')
+            ch = '_';
+    return name;
+}
+
 // Plays the host's part: blocks of samples with the processor's calibrator feed envelope, the
 // block time stamp, and the 30 Hz timer, all on a simulated millisecond clock. Nothing sleeps;
 // only the worker is waited for, and that wait is bounded.
@@ -238,14 +247,7 @@ TEST_P (CalibratorFailures, ReportStatusAndFallBackToTheStrongestFrequency)
 }
 
 INSTANTIATE_TEST_SUITE_P (Statuses, CalibratorFailures, ::testing::ValuesIn (kFailures),
-                          [] (const auto& info)
-                          {
-                              std::string name = info.param.name;
-                              for (auto& ch : name)
-                                  if (ch == ' ')
-                                      ch = '_';
-                              return name;
-                          });
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 TEST_F (CalibratorHarness, RequestWithoutSidechainSignalReportsNoSignalAfterThreeSeconds)
 {
@@ -284,6 +286,67 @@ TEST_F (CalibratorHarness, SignalWithoutOnsetIsCapturedOnceTheWaitRunsOut)
     EXPECT_EQ (results[0].rootIndex, 9);
     EXPECT_EQ (detections.size(), 1u);
 }
+
+// Once a signal was seen, the request waits for audio to make its capture. Audio that stops coming
+// must not keep it waiting for ever: it ends in one "no signal" result, and a new press starts anew.
+struct AudioStopCase
+{
+    const char* name;
+    bool blocksGoOn;    // the host still calls back, but the sidechain feed has stopped
+    double beforeStopS; // signal fed after the press, before the audio stops
+};
+
+void PrintTo (const AudioStopCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestWhenAudioStops : public CalibratorHarness, public ::testing::WithParamInterface<AudioStopCase>
+{
+};
+
+const AudioStopCase kAudioStops[] = {
+    { "host stops while listening", false, 1.0 },
+    { "sidechain unusable while listening", true, 1.0 },
+    { "host stops mid capture", false, 3.2 },
+    { "sidechain unusable mid capture", true, 3.2 },
+};
+
+TEST_P (RequestWhenAudioStops, EndsInOneResultAndANewPressStartsAnew)
+{
+    const auto& c = GetParam();
+    // Loud since before the press: a signal is seen but no onset, so a capture is forced after 3 s.
+    for (int i = 0; i < kBlockSize; ++i)
+        calibrator->processSample (0.0f, 0.5f);
+    calibrator->startListening();
+    play (std::vector<float> ((size_t) (c.beforeStopS * sampleRate), 0.0f), 0.5f);
+    ASSERT_EQ (calibrator->getState(), c.beforeStopS > 3.0 ? State::kCapturing : State::kListening);
+
+    const auto blockMs = kBlockSize * 1000.0 / sampleRate;
+    for (double ms = 0; ms < 10000.0; ms += blockMs)
+    {
+        if (c.blocksGoOn)
+            calibrator->stampBlockTime();
+        advance (blockMs);
+        if (timeMs - 5000.0 <= RootCalibrator::kRequestLimitMs)
+        {
+            EXPECT_TRUE (results.empty()) << "at " << timeMs - 5000.0 << " ms";
+        }
+    }
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].status, CalibrationResultForUI::kNoSidechainSignal);
+    EXPECT_EQ (results[0].statusText, juce::String ("NO SIDECHAIN INPUT SIGNAL"));
+    EXPECT_TRUE (detections.empty());
+
+    // A new press is a new request; nothing of the old one (no forced capture) carries over.
+    calibrator->startListening();
+    EXPECT_FALSE (calibrator->isAutoStarted());
+    EXPECT_EQ (calibrator->getState(), State::kListening);
+    EXPECT_EQ (calibrator->secondsLeft(), 3);
+    playSilence (3.1);
+    ASSERT_EQ (results.size(), 2u);
+    EXPECT_EQ (results[1].status, CalibrationResultForUI::kNoSidechainSignal);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, RequestWhenAudioStops, ::testing::ValuesIn (kAudioStops),
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 TEST_F (CalibratorHarness, SecondsLeftCountsDownWhileListening)
 {
@@ -441,14 +504,7 @@ TEST_P (CalibratorRest, RestartsOnlyWhenTheSnapshotMayBeStale)
 }
 
 INSTANTIATE_TEST_SUITE_P (Events, CalibratorRest, ::testing::ValuesIn (kRestCases),
-                          [] (const auto& info)
-                          {
-                              std::string name = info.param.name;
-                              for (auto& ch : name)
-                                  if (ch == ' ')
-                                      ch = '_';
-                              return name;
-                          });
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Capture boundaries and the onset detector, at a tiny rate where every sample counts:
@@ -551,16 +607,10 @@ TEST_P (OnsetReset, ResetLetsTheNextKickStartACapture)
     EXPECT_EQ (calibrator->getState() == State::kCapturing, reset);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, OnsetReset,
-                          ::testing::Combine (::testing::ValuesIn (kOnsetCases), ::testing::Bool()),
-                          [] (const auto& info)
-                          {
-                              std::string name = std::string (std::get<0> (info.param).name)
-                                                 + (std::get<1> (info.param) ? "_reset" : "_no_reset");
-                              for (auto& ch : name)
-                                  if (ch == ' ' || ch == '-')
-                                      ch = '_';
-                              return name;
+INSTANTIATE_TEST_SUITE_P (Cases, OnsetReset, ::testing::Combine (::testing::ValuesIn (kOnsetCases), ::testing::Bool()),
+                          [] (const auto& info) {
+                              return caseName (std::string (std::get<0> (info.param).name) +
+                                               (std::get<1> (info.param) ? "_reset" : "_no_reset"));
                           });
 
 // ---------------------------------------------------------------------------------------------
