@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace Thudlantern
 {
@@ -21,7 +22,10 @@ namespace Thudlantern
 // thread tracks the pitch of finished captures and computes their snapshots. `state` is the
 // hand-off: the audio thread owns the capture while the state is listening or capturing and hands
 // it over with a release store of `captured`.
-class RootCalibrator : public juce::Timer
+//
+// Hosts choose the thread that prepares or destroys the plug-in. Ticks, prepare and the destructor
+// therefore exclude each other: neither can meet a tick halfway through the capture or a callback.
+class RootCalibrator
 {
 public:
     // Millisecond counter; injectable so tests can drive the state machine on a simulated clock.
@@ -49,14 +53,15 @@ public:
     // Starts the timer and the worker at once; the clock must be safe to call from the audio thread
     // and must not be changed afterwards.
     explicit RootCalibrator (Clock clockToUse = &juce::Time::getMillisecondCounter);
-    ~RootCalibrator() override;
+    // Any thread; waits for a tick in progress.
+    ~RootCalibrator();
 
     RootCalibrator (const RootCalibrator&) = delete;
     RootCalibrator& operator= (const RootCalibrator&) = delete;
 
-    // Message thread, from prepareToPlay with the audio callback stopped. Cancels the analysis of
-    // captures (snapshot clears and restores still run), sizes the capture for the new rate and
-    // returns to idle.
+    // From prepareToPlay with the audio callback stopped, on whichever thread the host uses; waits
+    // for a tick in progress. Cancels the analysis of captures (snapshot clears and restores still
+    // run), sizes the capture for the new rate and returns to idle.
     void prepare (double newSampleRate);
 
     // Audio thread, once per sample while the sidechain is usable: x is the conditioned sidechain
@@ -79,7 +84,11 @@ public:
     int secondsLeft() const;
 
     // Message thread, 30 times a second; public so tests can step the cycle on their own clock.
-    void timerCallback() override;
+    void timerCallback();
+
+    // Any thread: no tick runs after this returns (one in progress is waited for); timerCallback
+    // still steps the cycle when called. The owner calls it before it destroys what onResult reaches.
+    void stopTimer();
 
     // Message thread: each posts a job to the worker and returns at once.
     void clearSpectrum();
@@ -110,6 +119,8 @@ public:
     std::function<void (bool hit)> recordDetection = [] (bool) {};
 
 private:
+    class Ticker;
+
     void startCycle (bool automatic);
     void postAnalysis (bool trackThePitch);
     void finishAnalysis();
@@ -161,6 +172,11 @@ private:
     std::atomic<std::uint32_t> finishedCycle { 0 };
 
     KickSnapshotStore snapshots; // written by the worker only
+
+    // Calls timerCallback and holds the lock that ticks, prepare and stopTimer share. Shared so
+    // that a calibrator destroyed on another thread can leave its deletion to the message thread,
+    // which may have picked it for a callback already.
+    std::shared_ptr<Ticker> ticker;
 
     // Last, so it is destroyed (and its thread joined) before anything its jobs touch.
     juce::ThreadPool worker { 1 };

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -667,6 +668,55 @@ TEST_F (CalibratorHarness, PrepareDropsQueuedAnalysisButNeverASnapshotRestore)
     EXPECT_FLOAT_EQ (stored.peak, saved.peak);
     EXPECT_FLOAT_EQ (stored.bins[kDisplayPoints - 1], 1.0f);
 }
+
+// Hosts choose the thread that prepares or destroys the plug-in. Neither may overlap a tick on the
+// message thread, which copies the capture and calls back into the owner: here the host's thread
+// acts while a tick is inside the owner's callback, and must not be done before the tick is.
+class HostThreadDuringATick : public CalibratorHarness, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (HostThreadDuringATick, WaitsForTheTickToEnd)
+{
+    const bool destroys = GetParam();
+    std::thread host;
+    std::atomic<bool> hostDone { false };
+    bool doneDuringTick = false;
+    calibrator->onResult = [&] (const CalibrationResultForUI&)
+    {
+        juce::WaitableEvent done;
+        host = std::thread (
+            [&]
+            {
+                if (destroys)
+                    calibrator.reset();
+                else
+                    calibrator->prepare (48000.0);
+                hostDone.store (true);
+                done.signal();
+            });
+        // Ample for an unguarded call to finish; a guarded one cannot, whatever the wait.
+        done.wait (200);
+        doneDuringTick = hostDone.load();
+    };
+
+    calibrator->startListening();
+    clockMs.store (clockMs.load() + RootCalibrator::kListenTimeoutMs + 1);
+    calibrator->timerCallback(); // no signal: the request reports from inside this tick
+    host.join();
+
+    EXPECT_FALSE (doneDuringTick);
+    EXPECT_TRUE (hostDone.load());
+    if (! destroys)
+    {
+        EXPECT_EQ (calibrator->getState(), State::kIdle);
+    }
+    // Whatever the destructor left to the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostCalls, HostThreadDuringATick, ::testing::Bool(),
+                          [] (const auto& info) { return info.param ? "destroy" : "prepare"; });
 
 TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)
 {
