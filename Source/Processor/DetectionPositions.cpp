@@ -80,6 +80,8 @@ void ThudlanternProcessor::clearRoot()
     restoringState.store (false);
     hasRoot.exchange (false);
     rootFrequency.exchange (0.0f);
+    // The text of a position that is no longer applied would describe a carve that is not there.
+    detectionMessage = {};
 }
 
 void ThudlanternProcessor::setRootFromFrequency (double hz)
@@ -143,9 +145,15 @@ void ThudlanternProcessor::handleCalibrationResult (const CalibrationResultForUI
         case CalibrationResultForUI::kNoStableSegment:
             detectionFinished.exchange (true);
             if (r.hasStrongest)
+            {
                 storeSubAndApply (positionFrom (r, "SUB STRONGEST AT " + Thudlantern::noteText (r.rootIndex, r.octIndex)));
+            }
             else
+            {
+                // The parameters stay where they were, but no detected position is applied any more.
                 hasRoot.exchange (false);
+                detectionMessage = {};
+            }
             break;
 
         case CalibrationResultForUI::kNoSidechainSignal: detectionMessage = r.statusText; break;

@@ -71,6 +71,9 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
 
 ThudlanternProcessor::~ThudlanternProcessor()
 {
+    // Hosts may destroy the plug-in on any thread: a calibrator tick on the message thread must not
+    // deliver a result into members already gone.
+    rootCalibrator.stopTimer();
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.removeParameterListener (parameterId, this);
     zoneFollowUp.cancelPendingUpdate();

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -21,6 +22,15 @@ using namespace Thudlantern;
 namespace
 {
 using State = RootCalibrator::CycleState;
+
+// A test name from a case's name: the test framework takes letters, digits and underscores only.
+std::string caseName (std::string name)
+{
+    for (auto& ch : name)
+        if (ch == ' ' || ch == '-')
+            ch = '_';
+    return name;
+}
 
 // Plays the host's part: blocks of samples with the processor's calibrator feed envelope, the
 // block time stamp, and the 30 Hz timer, all on a simulated millisecond clock. Nothing sleeps;
@@ -238,14 +248,7 @@ TEST_P (CalibratorFailures, ReportStatusAndFallBackToTheStrongestFrequency)
 }
 
 INSTANTIATE_TEST_SUITE_P (Statuses, CalibratorFailures, ::testing::ValuesIn (kFailures),
-                          [] (const auto& info)
-                          {
-                              std::string name = info.param.name;
-                              for (auto& ch : name)
-                                  if (ch == ' ')
-                                      ch = '_';
-                              return name;
-                          });
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 TEST_F (CalibratorHarness, RequestWithoutSidechainSignalReportsNoSignalAfterThreeSeconds)
 {
@@ -284,6 +287,67 @@ TEST_F (CalibratorHarness, SignalWithoutOnsetIsCapturedOnceTheWaitRunsOut)
     EXPECT_EQ (results[0].rootIndex, 9);
     EXPECT_EQ (detections.size(), 1u);
 }
+
+// Once a signal was seen, the request waits for audio to make its capture. Audio that stops coming
+// must not keep it waiting for ever: it ends in one "no signal" result, and a new press starts anew.
+struct AudioStopCase
+{
+    const char* name;
+    bool blocksGoOn;    // the host still calls back, but the sidechain feed has stopped
+    double beforeStopS; // signal fed after the press, before the audio stops
+};
+
+void PrintTo (const AudioStopCase& c, std::ostream* os) { *os << c.name; }
+
+class RequestWhenAudioStops : public CalibratorHarness, public ::testing::WithParamInterface<AudioStopCase>
+{
+};
+
+const AudioStopCase kAudioStops[] = {
+    { "host stops while listening", false, 1.0 },
+    { "sidechain unusable while listening", true, 1.0 },
+    { "host stops mid capture", false, 3.2 },
+    { "sidechain unusable mid capture", true, 3.2 },
+};
+
+TEST_P (RequestWhenAudioStops, EndsInOneResultAndANewPressStartsAnew)
+{
+    const auto& c = GetParam();
+    // Loud since before the press: a signal is seen but no onset, so a capture is forced after 3 s.
+    for (int i = 0; i < kBlockSize; ++i)
+        calibrator->processSample (0.0f, 0.5f);
+    calibrator->startListening();
+    play (std::vector<float> ((size_t) (c.beforeStopS * sampleRate), 0.0f), 0.5f);
+    ASSERT_EQ (calibrator->getState(), c.beforeStopS > 3.0 ? State::kCapturing : State::kListening);
+
+    const auto blockMs = kBlockSize * 1000.0 / sampleRate;
+    for (double ms = 0; ms < 10000.0; ms += blockMs)
+    {
+        if (c.blocksGoOn)
+            calibrator->stampBlockTime();
+        advance (blockMs);
+        if (timeMs - 5000.0 <= RootCalibrator::kRequestLimitMs)
+        {
+            EXPECT_TRUE (results.empty()) << "at " << timeMs - 5000.0 << " ms";
+        }
+    }
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].status, CalibrationResultForUI::kNoSidechainSignal);
+    EXPECT_EQ (results[0].statusText, juce::String ("NO SIDECHAIN INPUT SIGNAL"));
+    EXPECT_TRUE (detections.empty());
+
+    // A new press is a new request; nothing of the old one (no forced capture) carries over.
+    calibrator->startListening();
+    EXPECT_FALSE (calibrator->isAutoStarted());
+    EXPECT_EQ (calibrator->getState(), State::kListening);
+    EXPECT_EQ (calibrator->secondsLeft(), 3);
+    playSilence (3.1);
+    ASSERT_EQ (results.size(), 2u);
+    EXPECT_EQ (results[1].status, CalibrationResultForUI::kNoSidechainSignal);
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, RequestWhenAudioStops, ::testing::ValuesIn (kAudioStops),
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 TEST_F (CalibratorHarness, SecondsLeftCountsDownWhileListening)
 {
@@ -339,6 +403,40 @@ TEST_F (CalibratorHarness, RequestDuringAutomaticListeningTakesOverTheCycle)
     ASSERT_EQ (results.size(), 1u);
     EXPECT_EQ (results[0].rootIndex, 9);
 }
+
+// Pressed late in an automatic window, a request still waits its own three seconds and judges the
+// sidechain by what it hears after the press: here silence, so "no signal" and no capture.
+class RequestLateInAnAutomaticWindow : public CalibratorHarness, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (RequestLateInAnAutomaticWindow, GetsItsOwnWindowAndSignalCheck)
+{
+    const bool automaticCycleHeardASignal = GetParam();
+    // Loud since before the cycle began: the automatic cycle sees a signal but never an onset.
+    const float level = automaticCycleHeardASignal ? 0.5f : 0.0f;
+    for (int i = 0; i < kBlockSize; ++i)
+        calibrator->processSample (0.0f, level);
+    calibrator->timerCallback();
+    ASSERT_EQ (calibrator->getState(), State::kListening);
+    ASSERT_TRUE (calibrator->isAutoStarted());
+    play (std::vector<float> ((size_t) (2.9 * sampleRate), 0.0f), level);
+    ASSERT_EQ (calibrator->getState(), State::kListening);
+
+    calibrator->startListening();
+    EXPECT_EQ (calibrator->secondsLeft(), 3);
+    playSilence (2.9);
+    EXPECT_TRUE (results.empty());
+    EXPECT_EQ (calibrator->getState(), State::kListening);
+
+    playSilence (0.2);
+    ASSERT_EQ (results.size(), 1u);
+    EXPECT_EQ (results[0].status, CalibrationResultForUI::kNoSidechainSignal);
+    EXPECT_TRUE (detections.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P (AutomaticCycle, RequestLateInAnAutomaticWindow, ::testing::Bool(),
+                          [] (const auto& info) { return info.param ? "heard_a_signal" : "silent"; });
 
 // The worker skips the pitch for automatic captures. A request that arrives after such a capture
 // went to the worker must still report on that kick, not on an older track or an empty one.
@@ -407,14 +505,7 @@ TEST_P (CalibratorRest, RestartsOnlyWhenTheSnapshotMayBeStale)
 }
 
 INSTANTIATE_TEST_SUITE_P (Events, CalibratorRest, ::testing::ValuesIn (kRestCases),
-                          [] (const auto& info)
-                          {
-                              std::string name = info.param.name;
-                              for (auto& ch : name)
-                                  if (ch == ' ')
-                                      ch = '_';
-                              return name;
-                          });
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Capture boundaries and the onset detector, at a tiny rate where every sample counts:
@@ -517,16 +608,10 @@ TEST_P (OnsetReset, ResetLetsTheNextKickStartACapture)
     EXPECT_EQ (calibrator->getState() == State::kCapturing, reset);
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, OnsetReset,
-                          ::testing::Combine (::testing::ValuesIn (kOnsetCases), ::testing::Bool()),
-                          [] (const auto& info)
-                          {
-                              std::string name = std::string (std::get<0> (info.param).name)
-                                                 + (std::get<1> (info.param) ? "_reset" : "_no_reset");
-                              for (auto& ch : name)
-                                  if (ch == ' ' || ch == '-')
-                                      ch = '_';
-                              return name;
+INSTANTIATE_TEST_SUITE_P (Cases, OnsetReset, ::testing::Combine (::testing::ValuesIn (kOnsetCases), ::testing::Bool()),
+                          [] (const auto& info) {
+                              return caseName (std::string (std::get<0> (info.param).name) +
+                                               (std::get<1> (info.param) ? "_reset" : "_no_reset"));
                           });
 
 // ---------------------------------------------------------------------------------------------
@@ -557,6 +642,81 @@ TEST_F (CalibratorHarness, PrepareMidAnalysisReturnsToIdleAndIgnoresTheOldJob)
     calibrator->timerCallback(); // idle with no result yet: an automatic cycle, nothing reported
     EXPECT_TRUE (results.empty());
 }
+
+// Hosts load a saved state before they prepare: the snapshot restore queued by the load must
+// survive prepare, which drops only analyses of captures made at the old rate.
+TEST_F (CalibratorHarness, PrepareDropsQueuedAnalysisButNeverASnapshotRestore)
+{
+    KickSpectrumFrame saved {};
+    for (int i = 0; i < kDisplayPoints; ++i)
+        saved.bins[i] = (float) i / (float) (kDisplayPoints - 1);
+    saved.peak = 0.25f;
+    saved.valid = true;
+
+    // A requested capture: its pitch track keeps the worker busy while the rest queues behind it.
+    calibrator->startListening();
+    playKickIntoWorker();
+    ASSERT_EQ (calibrator->getState(), State::kAnalysing);
+    calibrator->restoreSpectrum (saved);
+    calibrator->prepare (48000.0);
+
+    ASSERT_TRUE (calibrator->waitForWorker (5000));
+    // Every restore was given back, so later saves never wait on the worker.
+    EXPECT_FALSE (calibrator->hasRestorePending());
+    const auto& stored = calibrator->acquireStateSnapshot();
+    ASSERT_TRUE (stored.valid);
+    EXPECT_FLOAT_EQ (stored.peak, saved.peak);
+    EXPECT_FLOAT_EQ (stored.bins[kDisplayPoints - 1], 1.0f);
+}
+
+// Hosts choose the thread that prepares or destroys the plug-in. Neither may overlap a tick on the
+// message thread, which copies the capture and calls back into the owner: here the host's thread
+// acts while a tick is inside the owner's callback, and must not be done before the tick is.
+class HostThreadDuringATick : public CalibratorHarness, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P (HostThreadDuringATick, WaitsForTheTickToEnd)
+{
+    const bool destroys = GetParam();
+    std::thread host;
+    std::atomic<bool> hostDone { false };
+    bool doneDuringTick = false;
+    calibrator->onResult = [&] (const CalibrationResultForUI&)
+    {
+        juce::WaitableEvent done;
+        host = std::thread (
+            [&]
+            {
+                if (destroys)
+                    calibrator.reset();
+                else
+                    calibrator->prepare (48000.0);
+                hostDone.store (true);
+                done.signal();
+            });
+        // Ample for an unguarded call to finish; a guarded one cannot, whatever the wait.
+        done.wait (200);
+        doneDuringTick = hostDone.load();
+    };
+
+    calibrator->startListening();
+    clockMs.store (clockMs.load() + RootCalibrator::kListenTimeoutMs + 1);
+    calibrator->timerCallback(); // no signal: the request reports from inside this tick
+    host.join();
+
+    EXPECT_FALSE (doneDuringTick);
+    EXPECT_TRUE (hostDone.load());
+    if (! destroys)
+    {
+        EXPECT_EQ (calibrator->getState(), State::kIdle);
+    }
+    // Whatever the destructor left to the message thread.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+INSTANTIATE_TEST_SUITE_P (HostCalls, HostThreadDuringATick, ::testing::Bool(),
+                          [] (const auto& info) { return info.param ? "destroy" : "prepare"; });
 
 TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)
 {

@@ -302,6 +302,30 @@ TEST_P (PluginHostVst3Test, CompleteStateSurvivesTheHostIntoAFreshInstance)
     expectRichState (inspected);
 }
 
+// Hosts reopen a project by setting the state first and preparing the plug-in after; a save that
+// follows keeps the loaded kick snapshot, every time.
+TEST_P (PluginHostVst3Test, ProjectReopenedInAHostsOrderKeepsItsKickSnapshot)
+{
+    ThudlanternProcessor source;
+    RichState::build (source);
+    const auto project = wrapForVst3Host (chunkOf (source));
+
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        instance->setStateInformation (project.getData(), (int) project.getSize());
+        instance->prepareToPlay (48000.0, 512);
+        juce::MemoryBlock saved;
+        instance->getStateInformation (saved);
+        instance->releaseResources();
+
+        const auto xml = xmlOf (unwrapFromVst3Host (saved));
+        ASSERT_NE (xml, nullptr);
+        EXPECT_TRUE (xml->hasAttribute (Thudlantern::StateKeys::kickSpectrumSnapshot)) << "attempt " << attempt;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Vst3, PluginHostVst3Test, ::testing::Values (Format::vst3), formatName);
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, ::testing::Values (Format::vst3, Format::lv2), formatName);

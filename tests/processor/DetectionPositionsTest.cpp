@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace Thudlantern::Testing;
 using Thudlantern::CalibrationResultForUI;
 using Thudlantern::RootPosition;
@@ -48,8 +50,8 @@ TEST_F (DetectionPositionsTest, FailuresUseTheStrongestPeakOrOnlyDropTheRoot)
     failed.status = CalibrationResultForUI::kGlide;
     processor.handleCalibrationResult (failed);
     EXPECT_FALSE (processor.hasRoot.load());
-    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f); // parameters and message stay
-    EXPECT_EQ (processor.detectionMessage, "80% SURE KICK ROOT = A1");
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f); // the parameters stay
+    EXPECT_TRUE (processor.detectionMessage.isEmpty()) << processor.detectionMessage;
 
     failed.hasStrongest = true;
     failed.rootIndex = 4;
@@ -66,6 +68,38 @@ TEST_F (DetectionPositionsTest, FailuresUseTheStrongestPeakOrOnlyDropTheRoot)
     processor.handleCalibrationResult (silent);
     EXPECT_EQ (processor.detectionMessage, "NO SIDECHAIN INPUT SIGNAL");
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 4.0f);
+}
+
+// The status line's text belongs to the position applied now: whatever leaves none applied leaves
+// no text of an earlier one behind.
+TEST (DetectionMessage, GoesWithThePositionItDescribes)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (ThudlanternProcessor&)> leaveNoPosition;
+    } cases[] = {
+        { "root cleared", [] (ThudlanternProcessor& p) { p.clearRoot(); } },
+        { "failure without a fallback",
+          [] (ThudlanternProcessor& p)
+          {
+              CalibrationResultForUI failed;
+              failed.status = CalibrationResultForUI::kNoStableSegment;
+              p.handleCalibrationResult (failed);
+          } },
+        { "punch without a snapshot", [] (ThudlanternProcessor& p) { p.toggleDetectionMode(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ThudlanternProcessor processor;
+        processor.handleCalibrationResult (foundRoot (9, 0, 0.0f, 93));
+        ASSERT_EQ (processor.detectionMessage, "93% SURE KICK ROOT = A1");
+
+        c.leaveNoPosition (processor);
+        EXPECT_FALSE (processor.hasRoot.load());
+        EXPECT_TRUE (processor.detectionMessage.isEmpty()) << processor.detectionMessage;
+    }
 }
 
 TEST_F (DetectionPositionsTest, UserEditsResetTuneAndAreRememberedWithTheOldText)

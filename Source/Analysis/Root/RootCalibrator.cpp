@@ -11,21 +11,82 @@ namespace Thudlantern
 namespace
 {
 int samplesFor (double seconds, double rate) { return (int) std::ceil (seconds * rate); }
+
+// The analysis of one capture: the only job prepare may drop, since a new rate makes its capture
+// stale. Snapshot clears and restores always run: they carry the editor's and the saved state's word.
+class AnalysisJob : public juce::ThreadPoolJob
+{
+public:
+    explicit AnalysisJob (std::function<void()> work) : juce::ThreadPoolJob ("capture analysis"), analyse (std::move (work)) {}
+
+    JobStatus runJob() override
+    {
+        analyse();
+        return jobHasFinished;
+    }
+
+private:
+    std::function<void()> analyse;
+};
+
+struct AnalysisJobsOnly : juce::ThreadPool::JobSelector
+{
+    bool isJobSuitable (juce::ThreadPoolJob* job) override { return dynamic_cast<AnalysisJob*> (job) != nullptr; }
+};
 } // namespace
 
-RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)) { startTimerHz (kTimerHz); }
+class RootCalibrator::Ticker : public juce::Timer
+{
+public:
+    explicit Ticker (RootCalibrator& c) : owner (&c) {}
+
+    void timerCallback() override
+    {
+        const juce::ScopedLock sl (lock);
+        if (owner != nullptr)
+            owner->timerCallback();
+    }
+
+    void detach()
+    {
+        const juce::ScopedLock sl (lock);
+        owner = nullptr;
+        stopTimer();
+    }
+
+    juce::CriticalSection lock;
+
+private:
+    RootCalibrator* owner; // null once detached; guarded by lock
+};
+
+RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)), ticker (std::make_shared<Ticker> (*this))
+{
+    ticker->startTimerHz (kTimerHz);
+}
 
 RootCalibrator::~RootCalibrator()
 {
-    // Stop the timer first so no tick can post a job while the worker is being emptied; the pool
+    // Stop the ticks first so none can post a job while the worker is being emptied; the pool
     // member is destroyed next and joins its thread before the store its jobs write goes away.
     stopTimer();
     worker.removeAllJobs (true, kWorkerCancelTimeoutMs);
+
+    // Off the message thread the framework may be about to call the ticker (it now does nothing):
+    // the message thread deletes it, after any such call.
+    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
+        if (! messageManager->isThisTheMessageThread())
+            juce::MessageManager::callAsync ([last = std::move (ticker)] {});
 }
+
+void RootCalibrator::stopTimer() { ticker->detach(); }
 
 void RootCalibrator::prepare (double newSampleRate)
 {
-    worker.removeAllJobs (true, kWorkerCancelTimeoutMs);
+    const juce::ScopedLock sl (ticker->lock);
+
+    AnalysisJobsOnly analysisJobs;
+    worker.removeAllJobs (true, kWorkerCancelTimeoutMs, &analysisJobs);
 
     sampleRate = newSampleRate;
     captureLength = juce::jmax (1, samplesFor (1.0, sampleRate));
@@ -114,7 +175,9 @@ void RootCalibrator::processSample (float x, float level) noexcept
     {
         capturedCount = capturePosition;
         capturedRate = sampleRate;
-        state.store (kCaptured, std::memory_order_release);
+        // The timer may have given up on a request whose capture never finished; never overwrite that.
+        int expected = kCapturing;
+        state.compare_exchange_strong (expected, kCaptured, std::memory_order_acq_rel);
     }
 }
 
@@ -123,6 +186,7 @@ void RootCalibrator::startCycle (bool automatic)
     listenStart = clock();
     autoStarted.store (automatic);
     signalSeen.store (false);
+    forceCapture.store (false);
 
     int expected = kIdle;
     state.compare_exchange_strong (expected, kListening, std::memory_order_acq_rel);
@@ -130,11 +194,30 @@ void RootCalibrator::startCycle (bool automatic)
 
 void RootCalibrator::startListening()
 {
+    const juce::ScopedLock sl (ticker->lock);
+
     // Only the message thread leaves idle, so checking first and then swapping cannot race.
-    if (state.load (std::memory_order_acquire) == kIdle)
+    const int current = state.load (std::memory_order_acquire);
+    if (current == kIdle)
+    {
+        requestStart = clock();
         startCycle (false);
-    else
-        autoStarted.store (false);
+        return;
+    }
+    if (! autoStarted.load())
+        return; // a request is already running
+
+    requestStart = clock();
+
+    // An automatic cycle's window may be nearly over, and the signal it saw came before the press:
+    // the request listens for its own full window and checks for a signal of its own.
+    if (current == kListening)
+    {
+        listenStart = clock();
+        signalSeen.store (false);
+        forceCapture.store (false);
+    }
+    autoStarted.store (false);
 }
 
 int RootCalibrator::secondsLeft() const
@@ -148,6 +231,8 @@ int RootCalibrator::secondsLeft() const
 
 void RootCalibrator::timerCallback()
 {
+    const juce::ScopedLock sl (ticker->lock);
+
     if (silenceLimit > 0 && silentSamples.load (std::memory_order_relaxed) >= silenceLimit)
         needRefresh.store (true);
 
@@ -155,7 +240,21 @@ void RootCalibrator::timerCallback()
     if (blockTime != 0 && (std::uint32_t) (clock() - blockTime) > kAudioStalledMs)
         needRefresh.store (true);
 
-    switch (state.load (std::memory_order_acquire))
+    auto current = state.load (std::memory_order_acquire);
+    const bool waitingForAudio = current == kListening || current == kCapturing;
+    if (waitingForAudio && ! autoStarted.load() && (std::uint32_t) (clock() - requestStart) > kRequestLimitMs)
+    {
+        // The forced capture never started or the capture never finished: the host stopped calling
+        // back, or the sidechain became unusable. The request ends all the same.
+        if (state.compare_exchange_strong (current, kIdle, std::memory_order_acq_rel))
+        {
+            forceCapture.store (false);
+            reportNoSignal();
+        }
+        return;
+    }
+
+    switch (current)
     {
         case kIdle:
             if (! hasResultOnce.load() || ! snapshots.stagingIsValid() || needRefresh.load())
@@ -178,14 +277,8 @@ void RootCalibrator::timerCallback()
             if (! state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel))
                 break;
 
-            if (autoStarted.load())
-                break;
-
-            CalibrationResultForUI noSignal;
-            noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
-            noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
-            if (onResult)
-                onResult (noSignal);
+            if (! autoStarted.load())
+                reportNoSignal();
             break;
         }
 
@@ -201,6 +294,15 @@ void RootCalibrator::timerCallback()
     }
 }
 
+void RootCalibrator::reportNoSignal()
+{
+    CalibrationResultForUI noSignal;
+    noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
+    noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
+    if (onResult)
+        onResult (noSignal);
+}
+
 void RootCalibrator::postAnalysis (bool trackThePitch)
 {
     // The capture buffer stays untouched until the state leaves analysing, so a late pitch track
@@ -209,7 +311,9 @@ void RootCalibrator::postAnalysis (bool trackThePitch)
     const auto rate = capturedRate;
     const auto cycle = ++postedCycle;
 
-    worker.addJob ([this, samples = std::move (samples), rate, trackThePitch, cycle] { analyse (samples, rate, trackThePitch, cycle); });
+    worker.addJob (new AnalysisJob ([this, samples = std::move (samples), rate, trackThePitch, cycle]
+                                    { analyse (samples, rate, trackThePitch, cycle); }),
+                   true);
 }
 
 void RootCalibrator::analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle)
@@ -291,7 +395,7 @@ void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
 
 const KickSpectrumFrame& RootCalibrator::acquireStateSnapshot (int timeoutMs)
 {
-    if (pendingRestores.load (std::memory_order_acquire) > 0)
+    if (hasRestorePending())
         waitForWorker (timeoutMs);
     return snapshots.stateSnapshots.acquire();
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace Thudlantern
 {
@@ -21,7 +22,10 @@ namespace Thudlantern
 // thread tracks the pitch of finished captures and computes their snapshots. `state` is the
 // hand-off: the audio thread owns the capture while the state is listening or capturing and hands
 // it over with a release store of `captured`.
-class RootCalibrator : public juce::Timer
+//
+// Hosts choose the thread that prepares or destroys the plug-in. Ticks, prepare and the destructor
+// therefore exclude each other: neither can meet a tick halfway through the capture or a callback.
+class RootCalibrator
 {
 public:
     // Millisecond counter; injectable so tests can drive the state machine on a simulated clock.
@@ -39,6 +43,9 @@ public:
     static constexpr int kTimerHz = 30;
     static constexpr std::uint32_t kListenTimeoutMs = 3000;
     static constexpr std::uint32_t kAudioStalledMs = 2000;
+    // A request has ended by this long after the press, result or not: its window, a one-second
+    // capture, and a second to spare for hosts with long blocks.
+    static constexpr std::uint32_t kRequestLimitMs = kListenTimeoutMs + 2000;
     static constexpr float kSilenceLevel = 0.02f; // below this the sidechain counts as silent
     static constexpr float kSignalLevel = 0.1f;   // onsets and "signal seen" need at least this
     static constexpr int kWorkerCancelTimeoutMs = 1000;
@@ -46,13 +53,15 @@ public:
     // Starts the timer and the worker at once; the clock must be safe to call from the audio thread
     // and must not be changed afterwards.
     explicit RootCalibrator (Clock clockToUse = &juce::Time::getMillisecondCounter);
-    ~RootCalibrator() override;
+    // Any thread; waits for a tick in progress.
+    ~RootCalibrator();
 
     RootCalibrator (const RootCalibrator&) = delete;
     RootCalibrator& operator= (const RootCalibrator&) = delete;
 
-    // Message thread, from prepareToPlay with the audio callback stopped. Cancels worker jobs,
-    // sizes the capture for the new rate and returns to idle.
+    // From prepareToPlay with the audio callback stopped, on whichever thread the host uses; waits
+    // for a tick in progress. Cancels the analysis of captures (snapshot clears and restores still
+    // run), sizes the capture for the new rate and returns to idle.
     void prepare (double newSampleRate);
 
     // Audio thread, once per sample while the sidechain is usable: x is the conditioned sidechain
@@ -67,14 +76,19 @@ public:
     void resetOnsetDetector() noexcept;
 
     // Message thread: the user asked for a detection. A running automatic cycle becomes the
-    // requested one instead of being restarted.
+    // requested one; if it is still listening, the request gets a full window and a signal check
+    // of its own.
     void startListening();
 
     // Message thread: whole seconds left of the listening countdown (1 to 3), 0 unless listening.
     int secondsLeft() const;
 
     // Message thread, 30 times a second; public so tests can step the cycle on their own clock.
-    void timerCallback() override;
+    void timerCallback();
+
+    // Any thread: no tick runs after this returns (one in progress is waited for); timerCallback
+    // still steps the cycle when called. The owner calls it before it destroys what onResult reaches.
+    void stopTimer();
 
     // Message thread: each posts a job to the worker and returns at once.
     void clearSpectrum();
@@ -92,9 +106,11 @@ public:
     // for (bounded), so a state saved right after a load keeps the snapshot it loaded.
     const KickSpectrumFrame& acquireStateSnapshot (int timeoutMs = 2000);
 
+    // A snapshot restore has been posted and has not run yet: only then does a save wait.
+    bool hasRestorePending() const noexcept { return pendingRestores.load (std::memory_order_acquire) > 0; }
+
     CycleState getState() const noexcept { return (CycleState) state.load (std::memory_order_acquire); }
     bool isAutoStarted() const noexcept { return autoStarted.load (std::memory_order_relaxed); }
-    std::uint32_t getLastBlockTime() const noexcept { return lastBlockTime.load (std::memory_order_relaxed); }
 
     // Set by the owner before the first tick; called on the message thread from timerCallback.
     std::function<void (const CalibrationResultForUI&)> onResult;
@@ -102,10 +118,13 @@ public:
     std::function<void (bool hit)> recordDetection = [] (bool) {};
 
 private:
+    class Ticker;
+
     void startCycle (bool automatic);
     void postAnalysis (bool trackThePitch);
     void finishAnalysis();
     void deliver (const CalibrationResultForUI& result);
+    void reportNoSignal();
 
     // Worker thread.
     void analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle);
@@ -143,7 +162,8 @@ private:
 
     // Message thread.
     std::uint32_t listenStart = 0;
-    std::uint32_t postedCycle = 0; // id of the capture whose job was posted last
+    std::uint32_t requestStart = 0; // when the running request was made
+    std::uint32_t postedCycle = 0;  // id of the capture whose job was posted last
 
     // Written by the worker, read by the timer once finishedCycle equals postedCycle (acquire).
     PitchTrack pitchTrack;
@@ -151,6 +171,11 @@ private:
     std::atomic<std::uint32_t> finishedCycle { 0 };
 
     KickSnapshotStore snapshots; // written by the worker only
+
+    // Calls timerCallback and holds the lock that ticks, prepare and stopTimer share. Shared so
+    // that a calibrator destroyed on another thread can leave its deletion to the message thread,
+    // which may have picked it for a callback already.
+    std::shared_ptr<Ticker> ticker;
 
     // Last, so it is destroyed (and its thread joined) before anything its jobs touch.
     juce::ThreadPool worker { 1 };
