@@ -681,10 +681,10 @@ TEST_P (HostThreadDuringATick, WaitsForTheTickToEnd)
     const bool destroys = GetParam();
     std::thread host;
     std::atomic<bool> hostDone { false };
+    juce::WaitableEvent done; // outlives the tick: the host's thread signals it after the tick ended
     bool doneDuringTick = false;
     calibrator->onResult = [&] (const CalibrationResultForUI&)
     {
-        juce::WaitableEvent done;
         host = std::thread (
             [&]
             {
