@@ -1,17 +1,16 @@
-// The processor's sub and punch positions: where detections put the carve, and how the user's
-// own root, octave and tune edits are remembered per mode. Message thread only.
 #include "Analysis/Root/NoteMapping.h"
 #include "Engine/NoteArithmetic.h"
 #include "Analysis/Snapshot/SpectrumSearch.h"
+#include "Processor/DetectionPositions.h"
 #include "Processor/ParameterIds.h"
-#include "Processor/ThudlanternProcessor.h"
+#include "Processor/ScopedFlag.h"
 
 #include <cmath>
 
-namespace id = Thudlantern::ParamIds;
-using Thudlantern::CalibrationResultForUI;
-using Thudlantern::RootPosition;
-namespace modes = Thudlantern::DetectionModes;
+namespace Thudlantern
+{
+namespace id = ParamIds;
+namespace modes = DetectionModes;
 
 namespace
 {
@@ -38,85 +37,104 @@ RootPosition positionFrom (const CalibrationResultForUI& r, const juce::String& 
 }
 } // namespace
 
-void ThudlanternProcessor::setParameterWithGesture (const char* parameterId, float plainValue)
+DetectionPositions::DetectionPositions (juce::AudioProcessorValueTreeState& t, RootCalibrator& c, std::atomic<bool>& applying,
+                                        std::atomic<bool>& restoring)
+    : tree (t), calibrator (c), applyingPosition (applying), restoringState (restoring)
 {
-    auto* parameter = parameters.getParameter (parameterId);
+}
+
+void DetectionPositions::syncFromTree (bool statePredatesPositions)
+{
+    if (statePredatesPositions)
+    {
+        RootPosition sub;
+        sub.hasPosition = true;
+        sub.rootIndex = (int) tree.getRawParameterValue (id::root)->load();
+        sub.octIndex = (int) tree.getRawParameterValue (id::oct)->load();
+        sub.tuneSemitones = tree.getRawParameterValue (id::tune)->load();
+        storePosition (modes::sub, sub);
+        storePosition (modes::punch, {});
+        tree.state.setProperty (StateKeys::activeDetectionMode, modes::sub, nullptr);
+    }
+    const int mode = (int) tree.state.getProperty (StateKeys::activeDetectionMode, 0);
+    published.detectionMode.store (mode == modes::punch ? modes::punch : modes::sub);
+}
+
+void DetectionPositions::setParameterWithGesture (const char* parameterId, float plainValue)
+{
+    auto* parameter = tree.getParameter (parameterId);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     parameter->endChangeGesture();
 }
 
-RootPosition ThudlanternProcessor::loadPosition (int mode) const { return Thudlantern::loadPosition (parameters.state, mode); }
+RootPosition DetectionPositions::loadPosition (int mode) const { return Thudlantern::loadPosition (tree.state, mode); }
 
-void ThudlanternProcessor::storePosition (int mode, const RootPosition& position)
-{
-    Thudlantern::storePosition (parameters.state, mode, position);
-}
+void DetectionPositions::storePosition (int mode, const RootPosition& position) { Thudlantern::storePosition (tree.state, mode, position); }
 
-void ThudlanternProcessor::applyPosition (const RootPosition& position)
+void DetectionPositions::applyPosition (const RootPosition& position)
 {
     if (! position.hasPosition)
         return;
 
-    applyingPosition.store (true);
-    setParameterWithGesture (id::root, (float) position.rootIndex);
-    setParameterWithGesture (id::oct, (float) position.octIndex);
-    setParameterWithGesture (id::tune, position.tuneSemitones);
-    applyingPosition.store (false);
-
-    rootFrequency.exchange (position.frequencyHz());
-    hasRoot.exchange (true);
-    detectionMessage = position.statusText;
+    {
+        const ScopedFlag applying (applyingPosition);
+        setParameterWithGesture (id::root, (float) position.rootIndex);
+        setParameterWithGesture (id::oct, (float) position.octIndex);
+        setParameterWithGesture (id::tune, position.tuneSemitones);
+    }
+    published.rootFrequency.store (position.frequencyHz());
+    published.hasRoot.store (true);
+    published.detectionMessage = position.statusText;
 }
 
-void ThudlanternProcessor::clearRoot()
+void DetectionPositions::clearRoot()
 {
-    restoringState.store (true);
-    applyingPosition.store (true);
-    setParameterWithGesture (id::root, 0.0f);
-    setParameterWithGesture (id::oct, 1.0f);
-    setParameterWithGesture (id::tune, 0.0f);
-    applyingPosition.store (false);
-    restoringState.store (false);
-    hasRoot.exchange (false);
-    rootFrequency.exchange (0.0f);
+    {
+        const ScopedFlag restoring (restoringState);
+        const ScopedFlag applying (applyingPosition);
+        setParameterWithGesture (id::root, 0.0f);
+        setParameterWithGesture (id::oct, 1.0f);
+        setParameterWithGesture (id::tune, 0.0f);
+    }
+    published.hasRoot.store (false);
+    published.rootFrequency.store (0.0f);
     // The text of a position that is no longer applied would describe a carve that is not there.
-    detectionMessage = {};
+    published.detectionMessage = {};
 }
 
-void ThudlanternProcessor::setRootFromFrequency (double hz)
+void DetectionPositions::setRootFromFrequency (double hz)
 {
     if (! (hz > 0.0) || ! std::isfinite (hz))
         return;
 
-    const auto note = Thudlantern::mapFrequencyToNote (hz);
-    applyingPosition.store (true);
+    const auto note = mapFrequencyToNote (hz);
+    const ScopedFlag applying (applyingPosition);
     for (const auto& [parameterId, value] : { std::pair { id::root, (float) note.rootIndex }, std::pair { id::oct, (float) note.octIndex },
                                               std::pair { id::tune, note.tuneSemitones } })
     {
-        auto* parameter = parameters.getParameter (parameterId);
+        auto* parameter = tree.getParameter (parameterId);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
-    applyingPosition.store (false);
 }
 
-void ThudlanternProcessor::storeCurrentAsPosition()
+void DetectionPositions::storeCurrentAsPosition()
 {
-    const int mode = detectionMode.load();
+    const int mode = published.detectionMode.load();
     auto p = loadPosition (mode);
     p.hasPosition = true;
-    p.rootIndex = (int) raw.root->load();
-    p.octIndex = (int) raw.oct->load();
-    p.tuneSemitones = raw.tune->load();
+    p.rootIndex = (int) tree.getRawParameterValue (id::root)->load();
+    p.octIndex = (int) tree.getRawParameterValue (id::oct)->load();
+    p.tuneSemitones = tree.getRawParameterValue (id::tune)->load();
     storePosition (mode, p);
 }
 
-void ThudlanternProcessor::handleCalibrationResult (const CalibrationResultForUI& r)
+void DetectionPositions::handleCalibrationResult (const CalibrationResultForUI& r)
 {
     auto storeSubAndApply = [this] (const RootPosition& sub)
     {
         storePosition (modes::sub, sub);
-        if (detectionMode.load() == modes::punch)
+        if (published.detectionMode.load() == modes::punch)
         {
             const auto punch = computePunch();
             if (punch.hasPosition)
@@ -133,8 +151,8 @@ void ThudlanternProcessor::handleCalibrationResult (const CalibrationResultForUI
     {
         case CalibrationResultForUI::kRootFound:
         case CalibrationResultForUI::kRootFoundWide:
-            detectionConfidence.exchange (r.confidence);
-            detectionFinished.exchange (true);
+            published.detectionConfidence.store (r.confidence);
+            published.detectionFinished.store (true);
             storeSubAndApply (positionFrom (r, r.statusText));
             break;
 
@@ -143,28 +161,28 @@ void ThudlanternProcessor::handleCalibrationResult (const CalibrationResultForUI
         case CalibrationResultForUI::kGlide:
         case CalibrationResultForUI::kPitchRangeTooWide:
         case CalibrationResultForUI::kNoStableSegment:
-            detectionFinished.exchange (true);
+            published.detectionFinished.store (true);
             if (r.hasStrongest)
             {
-                storeSubAndApply (positionFrom (r, "SUB STRONGEST AT " + Thudlantern::noteText (r.rootIndex, r.octIndex)));
+                storeSubAndApply (positionFrom (r, "SUB STRONGEST AT " + noteText (r.rootIndex, r.octIndex)));
             }
             else
             {
                 // The parameters stay where they were, but no detected position is applied any more.
-                hasRoot.exchange (false);
-                detectionMessage = {};
+                published.hasRoot.store (false);
+                published.detectionMessage = {};
             }
             break;
 
-        case CalibrationResultForUI::kNoSidechainSignal: detectionMessage = r.statusText; break;
+        case CalibrationResultForUI::kNoSidechainSignal: published.detectionMessage = r.statusText; break;
 
         default: break;
     }
 }
 
-void ThudlanternProcessor::toggleDetectionMode()
+void DetectionPositions::toggleDetectionMode()
 {
-    const int oldMode = detectionMode.load();
+    const int oldMode = published.detectionMode.load();
     const int newMode = oldMode == modes::sub ? modes::punch : modes::sub;
 
     auto p = loadPosition (newMode);
@@ -175,8 +193,8 @@ void ThudlanternProcessor::toggleDetectionMode()
             storePosition (modes::punch, p);
     }
 
-    detectionMode.exchange (newMode);
-    parameters.state.setProperty (Thudlantern::StateKeys::activeDetectionMode, newMode, nullptr);
+    published.detectionMode.store (newMode);
+    tree.state.setProperty (StateKeys::activeDetectionMode, newMode, nullptr);
 
     if (p.hasPosition)
     {
@@ -188,16 +206,16 @@ void ThudlanternProcessor::toggleDetectionMode()
         startRequestedDetection();
 }
 
-RootPosition ThudlanternProcessor::computePunch()
+RootPosition DetectionPositions::computePunch()
 {
-    const auto& snapshot = rootCalibrator.getSnapshots().analysisSnapshots.acquire();
+    const auto& snapshot = calibrator.getSnapshots().analysisSnapshots.acquire();
     if (! snapshot.valid)
         return {};
 
-    const double b0Hz = Thudlantern::Notes::frequencyOfMidi ((double) Thudlantern::Notes::kLowestRootMidi);
-    const double c4Hz = Thudlantern::Notes::frequencyOfMidi ((double) Thudlantern::Notes::kHighestRootMidi);
-    double hz = Thudlantern::strongestFrequency (snapshot.bins, 100.0, std::min (c4Hz, 260.0));
-    const bool clear = Thudlantern::isClearPeak (snapshot.bins, hz, 3.0, 300.0);
+    const double b0Hz = Notes::frequencyOfMidi ((double) Notes::kLowestRootMidi);
+    const double c4Hz = Notes::frequencyOfMidi ((double) Notes::kHighestRootMidi);
+    double hz = strongestFrequency (snapshot.bins, 100.0, std::min (c4Hz, 260.0));
+    const bool clear = isClearPeak (snapshot.bins, hz, 3.0, 300.0);
 
     if (! clear)
     {
@@ -207,9 +225,10 @@ RootPosition ThudlanternProcessor::computePunch()
     }
 
     auto punch = positionAt (hz, {});
-    punch.statusText = clear ? "PUNCH STRONGEST AT " + Thudlantern::noteText (punch.rootIndex, punch.octIndex)
-                             : juce::String ("NO CLEAR PUNCH\nSUB +1 OCTAVE");
+    punch.statusText =
+        clear ? "PUNCH STRONGEST AT " + noteText (punch.rootIndex, punch.octIndex) : juce::String ("NO CLEAR PUNCH\nSUB +1 OCTAVE");
     return punch;
 }
 
-void ThudlanternProcessor::startRequestedDetection() { rootCalibrator.startListening(); }
+void DetectionPositions::startRequestedDetection() { calibrator.startListening(); }
+} // namespace Thudlantern

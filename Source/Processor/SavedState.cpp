@@ -61,19 +61,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     }
     history.resetActiveHistory();
 
-    const bool predatesPositions = ! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
-    if (predatesPositions)
-    {
-        Thudlantern::RootPosition sub;
-        sub.hasPosition = true;
-        sub.rootIndex = (int) raw.root->load();
-        sub.octIndex = (int) raw.oct->load();
-        sub.tuneSemitones = raw.tune->load();
-        storePosition (Thudlantern::DetectionModes::sub, sub);
-        storePosition (Thudlantern::DetectionModes::punch, {});
-        parameters.state.setProperty (keys::activeDetectionMode, Thudlantern::DetectionModes::sub, nullptr);
-    }
-    syncDetectionModeFromTree();
+    positions.syncFromTree (! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition));
     maxMode.syncFromTree();
 
     slots.loadSlotsFrom (*xml, xml->getBoolAttribute (keys::presetSlotAIsActive, true));
@@ -103,7 +91,7 @@ void ThudlanternProcessor::switchSlot()
         const ScopedStateApplication applying (*this);
         slots.switchSlot();
     }
-    syncDetectionModeFromTree();
+    positions.syncFromTree (false);
     maxMode.syncFromTree();
 }
 
@@ -113,7 +101,7 @@ void ThudlanternProcessor::undo()
         const ScopedStateApplication applying (*this);
         history.undo();
     }
-    syncDetectionModeFromTree();
+    positions.syncFromTree (false);
     maxMode.syncFromTree();
 }
 
@@ -123,13 +111,6 @@ void ThudlanternProcessor::redo()
         const ScopedStateApplication applying (*this);
         history.redo();
     }
-    syncDetectionModeFromTree();
+    positions.syncFromTree (false);
     maxMode.syncFromTree();
-}
-
-void ThudlanternProcessor::syncDetectionModeFromTree()
-{
-    const int mode = (int) parameters.state.getProperty (keys::activeDetectionMode, 0);
-    detectionMode.store (mode == Thudlantern::DetectionModes::punch ? Thudlantern::DetectionModes::punch
-                                                                    : Thudlantern::DetectionModes::sub);
 }

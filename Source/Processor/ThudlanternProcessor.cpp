@@ -54,7 +54,7 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.addParameterListener (parameterId, this);
 
-    rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) { handleCalibrationResult (result); };
+    rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) { positions.handleCalibrationResult (result); };
     // An empty folder means nobody's statistics (offline tools).
     if (statisticsFolder != juce::File())
         rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
@@ -65,7 +65,7 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
             resetTuneToZero();
         tuneResetGeneration.store (0);
         if (rootChangedPending.exchange (false) && ! restoringState.load())
-            storeCurrentAsPosition();
+            positions.storeCurrentAsPosition();
     };
 }
 
@@ -258,7 +258,7 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
         if (resetsTune)
             resetTuneToZero();
         if (! restoringState.load())
-            storeCurrentAsPosition();
+            positions.storeCurrentAsPosition();
         return;
     }
 

@@ -9,6 +9,7 @@
 #include "Analysis/Root/RootCalibrator.h"
 #include "Processor/RootPosition.h"
 #include "Engine/DuckingEngine.h"
+#include "Processor/DetectionPositions.h"
 #include "Processor/FollowUp.h"
 #include "Processor/MaxMode.h"
 #include "Processor/MetersRecord.h"
@@ -69,17 +70,9 @@ public:
     bool isRestoringState() const noexcept { return restoringState.load(); }
 
     //==============================================================================
-    // Sub and punch positions (message thread).
-    void setRootFromFrequency (double hz);
-    void toggleDetectionMode();
-    void handleCalibrationResult (const Thudlantern::CalibrationResultForUI& result);
-    Thudlantern::RootPosition loadPosition (int mode) const;
-    void storePosition (int mode, const Thudlantern::RootPosition& position);
-    void applyPosition (const Thudlantern::RootPosition& position);
-    void clearRoot();
-    Thudlantern::RootPosition computePunch();
-    void storeCurrentAsPosition();
-    void startRequestedDetection();
+    // Sub and punch positions, detection mode and requests (message thread).
+    Thudlantern::DetectionPositions& getPositions() noexcept { return positions; }
+    void setRootFromFrequency (double hz) { positions.setRootFromFrequency (hz); }
 
     //==============================================================================
     // A/B slots (message thread).
@@ -107,12 +100,7 @@ public:
     const Thudlantern::MetersRecord& getMeters() const noexcept { return meters; }
 
     // Detection results for the editor; written on the message thread.
-    std::atomic<int> detectionMode { Thudlantern::DetectionModes::sub };
-    std::atomic<float> rootFrequency { 0.0f };
-    std::atomic<bool> hasRoot { false };
-    std::atomic<int> detectionConfidence { 0 };
-    std::atomic<bool> detectionFinished { false }; // cleared when the editor has shown the result
-    juce::String detectionMessage;                 // message thread only; empty means none
+    const Thudlantern::DetectionStatus& getDetectionStatus() const noexcept { return positions.status(); }
 
     // Written by the editor, consumed once by the audio thread.
     std::atomic<bool> calibratorResetRequest { false };
@@ -141,9 +129,6 @@ private:
         const bool historyWasRestoring;
         JUCE_DECLARE_NON_COPYABLE (ScopedStateApplication)
     };
-    void syncDetectionModeFromTree();
-
-    void setParameterWithGesture (const char* parameterId, float plainValue);
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
 
     juce::AudioProcessorValueTreeState parameters;
@@ -155,6 +140,7 @@ private:
     // Kick analysis; constructed in this order, destroyed (threads joined) in reverse.
     Thudlantern::DetectionStatistics statistics;
     Thudlantern::RootCalibrator rootCalibrator;
+    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, applyingPosition, restoringState };
     Thudlantern::BassCoverAnalyzer bassSpectrumAnalyzer;
     Thudlantern::LiveSpectrumAnalyzer kickSpectrumAnalyzer { Thudlantern::kKickSpectrumThreadName };
 

@@ -40,7 +40,7 @@ protected:
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
         auto& calibrator = processor.getRootCalibrator();
-        const bool finishedBefore = processor.detectionFinished.load();
+        const bool finishedBefore = processor.getDetectionStatus().isFinished();
         for (int b = 0; b < (int) (seconds * sampleRate / blockSize); ++b)
         {
             block.clear();
@@ -58,7 +58,7 @@ protected:
                     calibrator.timerCallback();
                 }
             }
-            if (processor.detectionFinished.load() != finishedBefore || processor.detectionFinished.load())
+            if (processor.getDetectionStatus().isFinished() != finishedBefore || processor.getDetectionStatus().isFinished())
                 return true;
         }
         return false;
@@ -84,44 +84,44 @@ std::vector<float> kickAt (double rootHz)
 TEST_F (DetectionEndToEnd, RequestedDetectionSetsTheRootShowsItsTextAndIsCounted)
 {
     setPlain (processor, id::tune, 0.7f);
-    processor.startRequestedDetection();
+    processor.getPositions().startRequestedDetection();
     ASSERT_TRUE (playUntilResult (kickAt (55.0), 6.0));
 
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f); // A
     EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 0.0f);  // octave 1
     EXPECT_LT (std::abs (plainValue (processor, id::tune)), 0.5f);
-    EXPECT_TRUE (processor.hasRoot.load());
-    EXPECT_GT (processor.detectionConfidence.load(), 0);
-    EXPECT_TRUE (processor.detectionMessage.endsWith ("% SURE KICK ROOT = A1")) << processor.detectionMessage;
+    EXPECT_TRUE (processor.getDetectionStatus().hasRoot.load());
+    EXPECT_GT (processor.getDetectionStatus().detectionConfidence.load(), 0);
+    EXPECT_TRUE (processor.getDetectionStatus().detectionMessage.endsWith ("% SURE KICK ROOT = A1")) << processor.getDetectionStatus().detectionMessage;
     EXPECT_NEAR (processor.getRootFrequencyHz(), 55.0f, 2.0f);
 
     const auto counts = Thudlantern::DetectionStatistics (statsFolder).read();
     EXPECT_EQ (counts.total, 1);
     EXPECT_EQ (counts.hits, lastStatus == Thudlantern::CalibrationResultForUI::kRootFound ? 1 : 0);
-    EXPECT_TRUE (processor.loadPosition (modes::sub).hasPosition);
+    EXPECT_TRUE (processor.getPositions().loadPosition (modes::sub).hasPosition);
 }
 
 TEST_F (DetectionEndToEnd, PunchModeStoresTheSubAndAppliesThePunch)
 {
-    processor.startRequestedDetection();
+    processor.getPositions().startRequestedDetection();
     ASSERT_TRUE (playUntilResult (kickAt (55.0), 6.0));
-    const auto sub = processor.loadPosition (modes::sub);
+    const auto sub = processor.getPositions().loadPosition (modes::sub);
     ASSERT_TRUE (sub.hasPosition);
 
     // Switching to punch computes it from the captured kick's spectrum.
-    processor.toggleDetectionMode();
-    const auto punch = processor.loadPosition (modes::punch);
+    processor.getPositions().toggleDetectionMode();
+    const auto punch = processor.getPositions().loadPosition (modes::punch);
     ASSERT_TRUE (punch.hasPosition);
     EXPECT_TRUE (punch.statusText.startsWith ("PUNCH STRONGEST AT ") || punch.statusText == "NO CLEAR PUNCH\nSUB +1 OCTAVE")
         << punch.statusText;
-    EXPECT_EQ (processor.detectionMessage, punch.statusText);
+    EXPECT_EQ (processor.getDetectionStatus().detectionMessage, punch.statusText);
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), (float) punch.rootIndex);
     EXPECT_GE (punch.frequencyHz(), 100.0f);
 
     // Back to sub: the detected root returns untouched.
-    processor.toggleDetectionMode();
+    processor.getPositions().toggleDetectionMode();
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), (float) sub.rootIndex);
-    EXPECT_EQ (processor.detectionMessage, sub.statusText);
+    EXPECT_EQ (processor.getDetectionStatus().detectionMessage, sub.statusText);
 }
 
 TEST_F (DetectionEndToEnd, UnclearPunchIsTheSubAnOctaveUpHeldAtC4)
@@ -139,9 +139,9 @@ TEST_F (DetectionEndToEnd, UnclearPunchIsTheSubAnOctaveUpHeldAtC4)
     highSub.hasPosition = true;
     highSub.rootIndex = 11;
     highSub.octIndex = 2;
-    processor.storePosition (modes::sub, highSub);
+    processor.getPositions().storePosition (modes::sub, highSub);
 
-    const auto punch = processor.computePunch();
+    const auto punch = processor.getPositions().computePunch();
     ASSERT_TRUE (punch.hasPosition);
     EXPECT_EQ (punch.statusText, "NO CLEAR PUNCH\nSUB +1 OCTAVE");
     EXPECT_EQ (punch.rootIndex, 11);
@@ -149,8 +149,8 @@ TEST_F (DetectionEndToEnd, UnclearPunchIsTheSubAnOctaveUpHeldAtC4)
     EXPECT_FLOAT_EQ (punch.tuneSemitones, 1.0f);
 
     // Without a sub position the unclear peak itself is used.
-    processor.storePosition (modes::sub, {});
-    const auto alone = processor.computePunch();
+    processor.getPositions().storePosition (modes::sub, {});
+    const auto alone = processor.getPositions().computePunch();
     EXPECT_TRUE (alone.hasPosition);
     EXPECT_GE (alone.frequencyHz(), 99.0f);
     EXPECT_LE (alone.frequencyHz(), 261.0f);
@@ -158,9 +158,9 @@ TEST_F (DetectionEndToEnd, UnclearPunchIsTheSubAnOctaveUpHeldAtC4)
 
 TEST_F (DetectionEndToEnd, SwitchingBackToSubWithoutAPositionClearsAndListens)
 {
-    processor.toggleDetectionMode(); // to punch: no snapshot yet, nothing stored
-    EXPECT_EQ (processor.detectionMode.load(), modes::punch);
-    processor.toggleDetectionMode(); // to sub: nothing stored, so it listens for a kick
+    processor.getPositions().toggleDetectionMode(); // to punch: no snapshot yet, nothing stored
+    EXPECT_EQ (processor.getDetectionStatus().detectionMode.load(), modes::punch);
+    processor.getPositions().toggleDetectionMode(); // to sub: nothing stored, so it listens for a kick
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 1.0f);
     EXPECT_EQ (processor.getRootCalibrator().getState(), RootCalibrator::kListening);

@@ -24,49 +24,49 @@ protected:
 
 TEST_F (DetectionPositionsTest, AFoundRootBecomesTheSubPositionAndDrivesTheParameters)
 {
-    processor.handleCalibrationResult (foundRoot (9, 0, 0.12f, 93));
+    processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.12f, 93));
 
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 0.0f);
     EXPECT_NEAR (plainValue (processor, id::tune), 0.12f, 1e-3f); // tune survives: code set all three
-    EXPECT_TRUE (processor.hasRoot.load());
-    EXPECT_TRUE (processor.detectionFinished.load());
-    EXPECT_EQ (processor.detectionConfidence.load(), 93);
-    EXPECT_EQ (processor.detectionMessage, "93% SURE KICK ROOT = A1");
-    EXPECT_NEAR (processor.rootFrequency.load(), 55.0f * std::pow (2.0f, 0.12f / 12.0f), 1e-3f);
+    EXPECT_TRUE (processor.getDetectionStatus().hasRoot.load());
+    EXPECT_TRUE (processor.getDetectionStatus().isFinished());
+    EXPECT_EQ (processor.getDetectionStatus().detectionConfidence.load(), 93);
+    EXPECT_EQ (processor.getDetectionStatus().detectionMessage, "93% SURE KICK ROOT = A1");
+    EXPECT_NEAR (processor.getDetectionStatus().rootFrequency.load(), 55.0f * std::pow (2.0f, 0.12f / 12.0f), 1e-3f);
 
-    const auto sub = processor.loadPosition (modes::sub);
+    const auto sub = processor.getPositions().loadPosition (modes::sub);
     EXPECT_TRUE (sub.hasPosition);
     EXPECT_EQ (sub.rootIndex, 9);
     EXPECT_EQ (sub.statusText, "93% SURE KICK ROOT = A1");
-    EXPECT_FALSE (processor.loadPosition (modes::punch).hasPosition);
+    EXPECT_FALSE (processor.getPositions().loadPosition (modes::punch).hasPosition);
 }
 
 TEST_F (DetectionPositionsTest, FailuresUseTheStrongestPeakOrOnlyDropTheRoot)
 {
-    processor.handleCalibrationResult (foundRoot (9, 0, 0.0f, 80));
+    processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.0f, 80));
 
     CalibrationResultForUI failed;
     failed.status = CalibrationResultForUI::kGlide;
-    processor.handleCalibrationResult (failed);
-    EXPECT_FALSE (processor.hasRoot.load());
+    processor.getPositions().handleCalibrationResult (failed);
+    EXPECT_FALSE (processor.getDetectionStatus().hasRoot.load());
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f); // the parameters stay
-    EXPECT_TRUE (processor.detectionMessage.isEmpty()) << processor.detectionMessage;
+    EXPECT_TRUE (processor.getDetectionStatus().detectionMessage.isEmpty()) << processor.getDetectionStatus().detectionMessage;
 
     failed.hasStrongest = true;
     failed.rootIndex = 4;
     failed.octIndex = 1;
-    processor.handleCalibrationResult (failed);
-    EXPECT_TRUE (processor.hasRoot.load());
+    processor.getPositions().handleCalibrationResult (failed);
+    EXPECT_TRUE (processor.getDetectionStatus().hasRoot.load());
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 4.0f);
-    EXPECT_EQ (processor.detectionMessage, "SUB STRONGEST AT E2");
-    EXPECT_EQ (processor.loadPosition (modes::sub).statusText, "SUB STRONGEST AT E2");
+    EXPECT_EQ (processor.getDetectionStatus().detectionMessage, "SUB STRONGEST AT E2");
+    EXPECT_EQ (processor.getPositions().loadPosition (modes::sub).statusText, "SUB STRONGEST AT E2");
 
     CalibrationResultForUI silent;
     silent.status = CalibrationResultForUI::kNoSidechainSignal;
     silent.statusText = "NO SIDECHAIN INPUT SIGNAL";
-    processor.handleCalibrationResult (silent);
-    EXPECT_EQ (processor.detectionMessage, "NO SIDECHAIN INPUT SIGNAL");
+    processor.getPositions().handleCalibrationResult (silent);
+    EXPECT_EQ (processor.getDetectionStatus().detectionMessage, "NO SIDECHAIN INPUT SIGNAL");
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 4.0f);
 }
 
@@ -79,36 +79,36 @@ TEST (DetectionMessage, GoesWithThePositionItDescribes)
         const char* name;
         std::function<void (ThudlanternProcessor&)> leaveNoPosition;
     } cases[] = {
-        { "root cleared", [] (ThudlanternProcessor& p) { p.clearRoot(); } },
+        { "root cleared", [] (ThudlanternProcessor& p) { p.getPositions().clearRoot(); } },
         { "failure without a fallback",
           [] (ThudlanternProcessor& p)
           {
               CalibrationResultForUI failed;
               failed.status = CalibrationResultForUI::kNoStableSegment;
-              p.handleCalibrationResult (failed);
+              p.getPositions().handleCalibrationResult (failed);
           } },
-        { "punch without a snapshot", [] (ThudlanternProcessor& p) { p.toggleDetectionMode(); } },
+        { "punch without a snapshot", [] (ThudlanternProcessor& p) { p.getPositions().toggleDetectionMode(); } },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         ThudlanternProcessor processor;
-        processor.handleCalibrationResult (foundRoot (9, 0, 0.0f, 93));
-        ASSERT_EQ (processor.detectionMessage, "93% SURE KICK ROOT = A1");
+        processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.0f, 93));
+        ASSERT_EQ (processor.getDetectionStatus().detectionMessage, "93% SURE KICK ROOT = A1");
 
         c.leaveNoPosition (processor);
-        EXPECT_FALSE (processor.hasRoot.load());
-        EXPECT_TRUE (processor.detectionMessage.isEmpty()) << processor.detectionMessage;
+        EXPECT_FALSE (processor.getDetectionStatus().hasRoot.load());
+        EXPECT_TRUE (processor.getDetectionStatus().detectionMessage.isEmpty()) << processor.getDetectionStatus().detectionMessage;
     }
 }
 
 TEST_F (DetectionPositionsTest, UserEditsResetTuneAndAreRememberedWithTheOldText)
 {
-    processor.handleCalibrationResult (foundRoot (9, 0, 0.3f, 90));
+    processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.3f, 90));
     setPlain (processor, id::root, 2.0f); // the user picks D
     EXPECT_FLOAT_EQ (plainValue (processor, id::tune), 0.0f);
 
-    const auto sub = processor.loadPosition (modes::sub);
+    const auto sub = processor.getPositions().loadPosition (modes::sub);
     EXPECT_EQ (sub.rootIndex, 2);
     EXPECT_EQ (sub.octIndex, 0);
     EXPECT_FLOAT_EQ (sub.tuneSemitones, 0.0f);
@@ -130,21 +130,21 @@ TEST_F (DetectionPositionsTest, SetRootFromFrequencyKeepsItsTune)
 
 TEST_F (DetectionPositionsTest, SwitchingToPunchWithoutASnapshotClearsTheRoot)
 {
-    processor.handleCalibrationResult (foundRoot (9, 0, 0.2f, 90));
-    processor.toggleDetectionMode();
+    processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.2f, 90));
+    processor.getPositions().toggleDetectionMode();
 
-    EXPECT_EQ (processor.detectionMode.load(), modes::punch);
+    EXPECT_EQ (processor.getDetectionStatus().detectionMode.load(), modes::punch);
     EXPECT_EQ ((int) processor.getParameterTree().state.getProperty (Thudlantern::StateKeys::activeDetectionMode), 1);
-    EXPECT_FALSE (processor.loadPosition (modes::punch).hasPosition);
+    EXPECT_FALSE (processor.getPositions().loadPosition (modes::punch).hasPosition);
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 1.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::tune), 0.0f);
-    EXPECT_FALSE (processor.hasRoot.load());
+    EXPECT_FALSE (processor.getDetectionStatus().hasRoot.load());
     // Clearing is not a user edit: the sub position is untouched.
-    EXPECT_EQ (processor.loadPosition (modes::sub).rootIndex, 9);
+    EXPECT_EQ (processor.getPositions().loadPosition (modes::sub).rootIndex, 9);
 
     // Back to sub: the stored sub position returns.
-    processor.toggleDetectionMode();
+    processor.getPositions().toggleDetectionMode();
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
     EXPECT_NEAR (plainValue (processor, id::tune), 0.2f, 1e-3f);
 }
@@ -156,7 +156,7 @@ TEST_F (DetectionPositionsTest, StoredIndicesOutOfRangeReadAsZero)
     state.setProperty ("sub_rootIndex", 14, nullptr);
     state.setProperty ("sub_octIndex", -1, nullptr);
     state.setProperty ("sub_tuneSemitones", 0.25, nullptr);
-    const auto p = processor.loadPosition (modes::sub);
+    const auto p = processor.getPositions().loadPosition (modes::sub);
     EXPECT_TRUE (p.hasPosition);
     EXPECT_EQ (p.rootIndex, 0);
     EXPECT_EQ (p.octIndex, 0);

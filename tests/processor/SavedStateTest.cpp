@@ -79,7 +79,7 @@ TEST (SavedState, StateWithoutPositionsPutsSubAtLoadedRootAndClearsPunch)
         punchMode->setAttribute (juce::String (keys::punchPrefix) + keys::hasPosition, 1);
         punchMode->setAttribute (keys::activeDetectionMode, 1);
         load (loaded, chunkOf (*punchMode));
-        ASSERT_EQ (loaded.detectionMode.load(), Thudlantern::DetectionModes::punch);
+        ASSERT_EQ (loaded.getDetectionStatus().detectionMode.load(), Thudlantern::DetectionModes::punch);
     }
 
     ThudlanternProcessor old;
@@ -90,14 +90,14 @@ TEST (SavedState, StateWithoutPositionsPutsSubAtLoadedRootAndClearsPunch)
     removePositions (*xml);
 
     load (loaded, chunkOf (*xml));
-    const auto sub = loaded.loadPosition (Thudlantern::DetectionModes::sub);
+    const auto sub = loaded.getPositions().loadPosition (Thudlantern::DetectionModes::sub);
     EXPECT_TRUE (sub.hasPosition);
     EXPECT_EQ (sub.rootIndex, 4);
     EXPECT_EQ (sub.octIndex, 2);
     EXPECT_NEAR (sub.tuneSemitones, 0.25f, 1e-6f);
     EXPECT_TRUE (sub.statusText.isEmpty());
-    EXPECT_FALSE (loaded.loadPosition (Thudlantern::DetectionModes::punch).hasPosition);
-    EXPECT_EQ (loaded.detectionMode.load(), Thudlantern::DetectionModes::sub);
+    EXPECT_FALSE (loaded.getPositions().loadPosition (Thudlantern::DetectionModes::punch).hasPosition);
+    EXPECT_EQ (loaded.getDetectionStatus().detectionMode.load(), Thudlantern::DetectionModes::sub);
 }
 
 TEST (SavedState, KickSnapshotTravelsWithTheState)

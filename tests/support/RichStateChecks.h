@@ -17,7 +17,7 @@ inline void expectRichState (ThudlanternProcessor& p)
     EXPECT_FLOAT_EQ (plainValue (p, ParamIds::oct), (float) R::oct);
     EXPECT_NEAR (plainValue (p, ParamIds::tune), R::tune, 1e-3f);
 
-    const auto sub = p.loadPosition (DetectionModes::sub);
+    const auto sub = p.getPositions().loadPosition (DetectionModes::sub);
     EXPECT_TRUE (sub.hasPosition);
     EXPECT_EQ (sub.rootIndex, R::root);
     EXPECT_EQ (sub.octIndex, R::oct);

@@ -81,7 +81,7 @@ struct RichState
     {
         setPlain (p, ParamIds::depth, slotADepth);
         p.switchSlot();
-        p.handleCalibrationResult (foundRoot (root, oct, tune, 90));
+        p.getPositions().handleCalibrationResult (foundRoot (root, oct, tune, 90));
         setPlain (p, ParamIds::depth, depth);
         setPlain (p, ParamIds::width, width);
         p.getRootCalibrator().restoreSpectrum (rampSnapshot());

@@ -205,7 +205,7 @@ TEST_F (RenderToolTest, SavedStatesKeepADetectionAndReproduceARender)
         ASSERT_TRUE (detected.loadFileAsData (chunk));
         ThudlanternProcessor loaded;
         loaded.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        const auto sub = loaded.loadPosition (Thudlantern::DetectionModes::sub);
+        const auto sub = loaded.getPositions().loadPosition (Thudlantern::DetectionModes::sub);
         EXPECT_TRUE (sub.hasPosition);
         EXPECT_EQ (Thudlantern::noteText (sub.rootIndex, sub.octIndex), "A1");
         EXPECT_TRUE (sub.statusText.contains ("SURE KICK ROOT = A1")) << sub.statusText;

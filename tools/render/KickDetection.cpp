@@ -29,7 +29,7 @@ DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sample
     {
         outcome.delivered = true;
         outcome.result = result;
-        processor.handleCalibrationResult (result);
+        processor.getPositions().handleCalibrationResult (result);
     };
 
     const int kickChannels = kick.getNumChannels();
@@ -40,7 +40,7 @@ DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sample
     processor.setBusesLayout (layout);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
-    processor.startRequestedDetection();
+    processor.getPositions().startRequestedDetection();
 
     juce::AudioBuffer<float> block (1 + kickChannels, blockSize);
     juce::MidiBuffer midi;
@@ -71,13 +71,13 @@ DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sample
 
     calibrator.waitForWorker (10000);
     auto& tree = processor.getParameterTree();
-    outcome.message = processor.detectionMessage;
-    outcome.applied.hasPosition = processor.hasRoot.load();
+    outcome.message = processor.getDetectionStatus().detectionMessage;
+    outcome.applied.hasPosition = processor.getDetectionStatus().hasRoot.load();
     outcome.applied.rootIndex = (int) tree.getRawParameterValue (ParamIds::root)->load();
     outcome.applied.octIndex = (int) tree.getRawParameterValue (ParamIds::oct)->load();
     outcome.applied.tuneSemitones = tree.getRawParameterValue (ParamIds::tune)->load();
     outcome.frequencyHz = processor.getRootFrequencyHz();
-    outcome.punch = processor.computePunch();
+    outcome.punch = processor.getPositions().computePunch();
     if (calibrator.getSnapshots().getHasStrongest())
         outcome.strongestHz = calibrator.getSnapshots().getStrongestFrequency();
     processor.releaseResources();

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "Analysis/Root/CalibrationResultForUI.h"
+#include "Analysis/Root/RootCalibrator.h"
+#include "Processor/DetectionStatus.h"
+#include "Processor/RootPosition.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace Thudlantern
+{
+// Where detections put the carve: the sub and punch positions, stored in the parameter tree so
+// they travel with the project, the active detection mode, and what the status line says. The
+// user's own root, octave and tune edits are remembered as the active mode's position. Message
+// thread only.
+class DetectionPositions
+{
+public:
+    // The two guards are the owner's: `applyingPosition` while root, oct and tune are set together
+    // (tune is then not reset), `restoringState` while the parameters change as a whole.
+    DetectionPositions (juce::AudioProcessorValueTreeState& tree, RootCalibrator& calibrator, std::atomic<bool>& applyingPosition,
+                        std::atomic<bool>& restoringState);
+
+    const DetectionStatus& status() const noexcept { return published; }
+
+    void handleCalibrationResult (const CalibrationResultForUI& result);
+    void toggleDetectionMode();
+    void startRequestedDetection();
+    void setRootFromFrequency (double hz);
+
+    RootPosition loadPosition (int mode) const;
+    void storePosition (int mode, const RootPosition& position);
+    void applyPosition (const RootPosition& position);
+    void clearRoot();
+    RootPosition computePunch();
+    void storeCurrentAsPosition();
+
+    // After the tree was replaced as a whole. A state saved before positions existed gets its sub
+    // position from its own root and no punch.
+    void syncFromTree (bool statePredatesPositions);
+
+private:
+    void setParameterWithGesture (const char* parameterId, float plainValue);
+
+    juce::AudioProcessorValueTreeState& tree;
+    RootCalibrator& calibrator;
+    std::atomic<bool>& applyingPosition;
+    std::atomic<bool>& restoringState;
+    DetectionStatus published;
+};
+} // namespace Thudlantern

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Processor/RootPosition.h"
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+
+namespace Thudlantern
+{
+// What the editor shows about root detection: the active mode, the applied position and the status
+// line. Written on the message thread by DetectionPositions; the editor only reads it, apart from
+// taking the "finished" mark once it has shown a result.
+class DetectionStatus
+{
+public:
+    std::atomic<int> detectionMode { DetectionModes::sub };
+    std::atomic<float> rootFrequency { 0.0f }; // of the applied position; 0 when none
+    std::atomic<bool> hasRoot { false };       // a detected or stored position is applied
+    std::atomic<int> detectionConfidence { 0 };
+    juce::String detectionMessage; // message thread only; empty means none; belongs to the applied position
+
+    bool isFinished() const noexcept { return detectionFinished.load(); }
+    // The editor, once it has shown the result: whether there was one to show.
+    bool takeFinished() const noexcept { return detectionFinished.exchange (false); }
+
+private:
+    friend class DetectionPositions;
+    mutable std::atomic<bool> detectionFinished { false };
+};
+} // namespace Thudlantern
