@@ -9,6 +9,19 @@
 
 namespace Thudlantern
 {
+#if THUDLANTERN_HAS_SSE
+namespace
+{
+bool allUnity (const float* fullFactors, const float* quarterFactors, int numSamples) noexcept
+{
+    bool unity = true;
+    for (int i = 0; i < numSamples; ++i)
+        unity &= (fullFactors[i] == 1.0f) & (quarterFactors[i] == 1.0f);
+    return unity;
+}
+} // namespace
+#endif
+
 DuckingEngine::DuckingEngine() noexcept
 {
     for (auto& channel : carve)
@@ -131,6 +144,12 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
 
 void DuckingEngine::computeGainFactors (int numSamples) noexcept
 {
+    if (! bitExactCarve)
+    {
+        fastPeakGainFactors (gainsDb, numSamples, fullFactors, quarterFactors);
+        return;
+    }
+
     float previousGainDb = std::numeric_limits<float>::quiet_NaN();
     float previousFull = 1.0f, previousQuarter = 1.0f;
 
@@ -174,6 +193,20 @@ void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope,
     for (int start = 0; start < numSamples; start += CarveCoefficientCache::Run::kMaxSamples)
     {
         const int length = std::min (CarveCoefficientCache::Run::kMaxSamples, numSamples - start);
+
+        // The carve at rest: unity bells on silent filters pass the dry bass
+        // bit for bit, which is all the per-sample path below would do.
+        if (coefficients.holdsUnityDesign() && allUnity (fullFactors + start, quarterFactors + start, length) && kernel.bothAtRest())
+        {
+            std::copy (inLeft + start, inLeft + start + length, wetLeft + start);
+            std::copy (inRight + start, inRight + start + length, wetRight + start);
+            kernel.passThrough (inLeft[start + length - 1], inRight[start + length - 1]);
+            if (tap != nullptr)
+                for (int i = start; i < start + length; ++i)
+                    tap->bassSample (finiteOrSilence ((inLeft[i] + inRight[i]) / 2.0f));
+            continue;
+        }
+
         const bool anyUnity = coefficients.designRun (fullFactors + start, quarterFactors + start, length, run);
 
         // While the gain moves, no sample is at unity and the loop is nothing
