@@ -85,10 +85,11 @@ private:
     // Carve gain and its full and quarter gain factors for every sample of
     // the block, computed ahead of the filters so the factors' design
     // stays off their critical path.
-    std::vector<float> factorStorage; // 3 × wetCapacity, sized by prepare
+    std::vector<float> factorStorage; // 4 × wetCapacity, sized by prepare
     float* gainsDb = nullptr;
     float* fullFactors = nullptr;
     float* quarterFactors = nullptr;
+    float* sidechainMeans = nullptr; // the detector's input, ahead of it
 
     SidechainMonitor monitor;
     DuckDetector detector;

@@ -126,9 +126,20 @@ void fastPeakGainFactors (const float* gainsDb, int numSamples, float* fullFacto
     int i = 0;
 #if THUDLANTERN_HAS_SSE
     const __m128d log2Of10Quarter = _mm_set1_pd (kLog2Of10Quarter);
+    // A resting gain (the carve idle, or held at full depth) repeats the last factors.
+    __m128 restingGain = _mm_set1_ps (std::numeric_limits<float>::quiet_NaN());
+    __m128 restingFull = _mm_setzero_ps(), restingQuarter = _mm_setzero_ps();
+
     for (; i + 4 <= numSamples; i += 4)
     {
         const __m128 gainDb = _mm_loadu_ps (gainsDb + i);
+        if (_mm_movemask_ps (_mm_cmpeq_ps (gainDb, restingGain)) == 0b1111)
+        {
+            _mm_storeu_ps (fullFactors + i, restingFull);
+            _mm_storeu_ps (quarterFactors + i, restingQuarter);
+            continue;
+        }
+
         const __m128 y = _mm_div_ps (gainDb, _mm_set1_ps (20.0f));
         const __m128d quarterLow = exp2Lanes (_mm_mul_pd (_mm_cvtps_pd (y), log2Of10Quarter));
         const __m128d quarterHigh = exp2Lanes (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (y, y)), log2Of10Quarter));
@@ -150,6 +161,10 @@ void fastPeakGainFactors (const float* gainsDb, int numSamples, float* fullFacto
                 if ((quarterNearBoundary >> k) & 1)
                     quarterFactors[i + k] = peakGainFactor (0.25f * gainsDb[i + k]);
             }
+
+        restingGain = _mm_set1_ps (gainsDb[i + 3]);
+        restingFull = _mm_set1_ps (fullFactors[i + 3]);
+        restingQuarter = _mm_set1_ps (quarterFactors[i + 3]);
     }
 #endif
     fastPeakGainFactorsScalar (gainsDb + i, numSamples - i, fullFactors + i, quarterFactors + i);
