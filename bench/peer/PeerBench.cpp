@@ -8,7 +8,7 @@
 // the peer's LV2 is mono with a mono sidechain (its VST3 build never receives
 // its sidechain). Costs are therefore per sample and per carved channel.
 //
-// Counters (each the minimum over kPasses passes of the whole material):
+// Counters (each the minimum over kRounds × kPasses passes of the whole material):
 //   ns_per_sample_channel       Thudlantern
 //   peer_ns_per_sample_channel  the peer
 //   ratio                       Thudlantern / peer
@@ -42,7 +42,8 @@ using Thudlantern::Synthetic::Mix;
 constexpr double kSampleRate = 48000.0;
 constexpr int kBlockSize = 512;
 constexpr double kSeconds = 4.0;
-constexpr int kPasses = 7;
+constexpr int kPasses = 5; // per round, the plug-ins taking turns
+constexpr int kRounds = 3;
 constexpr float kDepthDb = 10.0f;
 constexpr float kCarveHz = 65.40639f;
 constexpr const char* kPeerBundleDirectory = "/usr/lib/lv2";
@@ -308,13 +309,21 @@ void PeerComparison (benchmark::State& state, float slopePercent, bool withKick)
 
     const auto& mix = material (withKick);
     Measurement ours, theirs, before;
+    const auto keepFastest = [] (Measurement& kept, const Measurement& m)
+    {
+        kept.cutDb = m.cutDb;
+        kept.nsPerSampleChannel = std::min (kept.nsPerSampleChannel, m.nsPerSampleChannel);
+    };
     for (auto _ : state)
     {
-        // Alternating whole runs, so all see the same machine.
-        ours = measure (thudlantern, mix);
-        theirs = measure (peer, mix);
-        if (baseline.instance != nullptr)
-            before = measure (baseline, mix);
+        // Taking turns, so that all of them see the same machine.
+        for (int round = 0; round < kRounds; ++round)
+        {
+            keepFastest (ours, measure (thudlantern, mix));
+            keepFastest (theirs, measure (peer, mix));
+            if (baseline.instance != nullptr)
+                keepFastest (before, measure (baseline, mix));
+        }
     }
 
     if (baseline.instance != nullptr)
