@@ -36,8 +36,11 @@ demo: build
 install: build
 	@cmake --install $(BUILD)
 
+# The peer comparison also needs the peer plug-in, installed from Debian for it alone.
 bench: build
+	@scripts/install-deps.sh zam-plugins
 	@$(BUILD)/bench/engine/thudlantern_engine_bench
+	@$(BUILD)/bench/peer/thudlantern_peer_bench 2>/dev/null
 
 # The state fuzzer (libFuzzer, Clang, address and undefined-behaviour sanitizers) in a build of its
 # own. New inputs it finds go to $(FUZZ_BUILD)/corpus; the committed seeds are only read.

@@ -20,10 +20,16 @@ public:
     static constexpr int kQuarterLane = 0;
     static constexpr int kFullLane = 2;
 
-    // Block start: new rate, frequency or Q; the next update recomputes.
+    // Block start: with a new rate, frequency or Q the next update recomputes.
     void setup (double sampleRate, float frequencyHz, float q) noexcept
     {
+        if (valid && sampleRate == setupRate && frequencyHz == setupFrequencyHz && q == setupQ)
+            return;
+
         maker.setup (sampleRate, frequencyHz, q);
+        setupRate = sampleRate;
+        setupFrequencyHz = frequencyHz;
+        setupQ = q;
         valid = false;
     }
 
@@ -91,6 +97,10 @@ public:
 
     // Both sets come from a gain factor of exactly 1.
     bool isUnity() const noexcept { return unity; }
+
+    // The current design is the unity one: a run of unity samples would
+    // change nothing here, so it may skip the design altogether.
+    bool holdsUnityDesign() const noexcept { return valid && unity; }
 
     // Counts recomputations; lets a test see that resting gains cost nothing.
     uint64_t recomputations() const noexcept { return changes; }
@@ -184,6 +194,8 @@ private:
 #endif
 
     PeakCoefficientMaker maker;
+    double setupRate = 0.0;
+    float setupFrequencyHz = 0.0f, setupQ = 0.0f;
     PeakCoefficientLanes sets;
     float lastFullFactor = 1.0f;
     float lastQuarterFactor = 1.0f;

@@ -1,6 +1,7 @@
 #include "Engine/DuckingEngine.h"
 
 #include "Engine/CarveFrequency.h"
+#include "Engine/Simd.h"
 #include "Engine/StereoCarve.h"
 
 #include <algorithm>
@@ -9,6 +10,37 @@
 
 namespace Thudlantern
 {
+namespace
+{
+// Mean of the sidechain channels at samples [i, i + V::kLanes) into `means`,
+// raising `peak` by their magnitudes (a NaN sample never wins).
+template <typename V> void storeSidechainMean (const float* const* sidechain, int numSidechain, int i, float* means, V& peak) noexcept
+{
+    V sum (0.0f);
+    for (int c = 0; c < numSidechain; ++c)
+    {
+        const V v = V::load (sidechain[c] + i);
+        sum = sum + v;
+        peak = raisePeak (peak, v);
+    }
+    // Halving by a multiplication gives the very same float and keeps a division off the path.
+    (numSidechain == 2 ? sum * V (0.5f) : sum / V (static_cast<float> (numSidechain))).store (means + i);
+}
+} // namespace
+
+#if THUDLANTERN_HAS_SSE
+namespace
+{
+bool allUnity (const float* fullFactors, const float* quarterFactors, int numSamples) noexcept
+{
+    bool unity = true;
+    for (int i = 0; i < numSamples; ++i)
+        unity &= (fullFactors[i] == 1.0f) & (quarterFactors[i] == 1.0f);
+    return unity;
+}
+} // namespace
+#endif
+
 DuckingEngine::DuckingEngine() noexcept
 {
     for (auto& channel : carve)
@@ -32,10 +64,11 @@ void DuckingEngine::prepare (double sampleRate, int maximumBlockSize, bool bypas
     for (size_t c = 0; c < wet.size(); ++c)
         wet[c] = wetStorage.data() + c * static_cast<size_t> (wetCapacity);
 
-    factorStorage.assign (3 * static_cast<size_t> (wetCapacity), 0.0f);
+    factorStorage.assign (4 * static_cast<size_t> (wetCapacity), 0.0f);
     gainsDb = factorStorage.data();
     fullFactors = gainsDb + wetCapacity;
     quarterFactors = fullFactors + wetCapacity;
+    sidechainMeans = quarterFactors + wetCapacity;
 }
 
 BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& settings, SidechainTap* tap) noexcept
@@ -90,21 +123,23 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
 
     if (usable)
     {
-        const float* const* sidechain = io.sidechain;
+        // The sidechain means and peak ahead of the detector, four samples at
+        // a time: the detector loop is a chain of dependent steps, and a loop
+        // over the channels inside it only lengthens it.
+        int i = 0;
+#if THUDLANTERN_HAS_SSE
+        Float4 peaks (0.0f);
+        for (; i + 4 <= numSamples; i += 4)
+            storeSidechainMean (io.sidechain, numSidechain, i, sidechainMeans, peaks);
+        sidechainPeak = largestLane (peaks);
+#endif
+        Float1 peak (sidechainPeak);
+        for (; i < numSamples; ++i)
+            storeSidechainMean (io.sidechain, numSidechain, i, sidechainMeans, peak);
+        sidechainPeak = largestLane (peak);
 
-        auto sidechainMean = [&] (int i) noexcept
-        {
-            float sum = 0.0f;
-            for (int c = 0; c < numSidechain; ++c)
-            {
-                const float v = sidechain[c][i];
-                sum += v;
-                sidechainPeak = std::max (sidechainPeak, std::abs (v)); // a NaN sample never wins
-            }
-            // Halving by a multiplication gives the very same float and keeps
-            // a division off the path to the detector.
-            return numSidechain == 2 ? sum * 0.5f : sum / static_cast<float> (numSidechain);
-        };
+        const float* means = sidechainMeans;
+        auto sidechainMean = [means] (int k) noexcept { return means[k]; };
 
         detector.stepBlock (numSamples, depthDb, tap, sidechainMean,
                             [&] (int i, float duck, float gainDb) noexcept
@@ -131,6 +166,12 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
 
 void DuckingEngine::computeGainFactors (int numSamples) noexcept
 {
+    if (! bitExactCarve)
+    {
+        fastPeakGainFactors (gainsDb, numSamples, fullFactors, quarterFactors);
+        return;
+    }
+
     float previousGainDb = std::numeric_limits<float>::quiet_NaN();
     float previousFull = 1.0f, previousQuarter = 1.0f;
 
@@ -174,6 +215,20 @@ void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope,
     for (int start = 0; start < numSamples; start += CarveCoefficientCache::Run::kMaxSamples)
     {
         const int length = std::min (CarveCoefficientCache::Run::kMaxSamples, numSamples - start);
+
+        // The carve at rest: unity bells on silent filters pass the dry bass
+        // bit for bit, which is all the per-sample path below would do.
+        if (coefficients.holdsUnityDesign() && allUnity (fullFactors + start, quarterFactors + start, length) && kernel.bothAtRest())
+        {
+            std::copy (inLeft + start, inLeft + start + length, wetLeft + start);
+            std::copy (inRight + start, inRight + start + length, wetRight + start);
+            kernel.passThrough (inLeft[start + length - 1], inRight[start + length - 1]);
+            if (tap != nullptr)
+                for (int i = start; i < start + length; ++i)
+                    tap->bassSample (finiteOrSilence ((inLeft[i] + inRight[i]) / 2.0f));
+            continue;
+        }
+
         const bool anyUnity = coefficients.designRun (fullFactors + start, quarterFactors + start, length, run);
 
         // While the gain moves, no sample is at unity and the loop is nothing
@@ -181,15 +236,7 @@ void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope,
         // and the filter state would be parked in memory between samples.
         if (! anyUnity)
         {
-            const int last = start + length - 1;
-            for (int i = start; i < last; ++i)
-            {
-                kernel.setCoefficients (run.samples[i - start]);
-                kernel.processNotLast (inLeft[i], inRight[i], wetLeft[i], wetRight[i]);
-            }
-
-            kernel.setCoefficients (run.samples[last - start]);
-            kernel.process (inLeft[last], inRight[last], wetLeft[last], wetRight[last]);
+            kernel.processRun (run.samples, inLeft + start, inRight + start, wetLeft + start, wetRight + start, length);
         }
         else
         {

@@ -33,6 +33,13 @@ public:
 
     void resetCalibratorFeed() noexcept { detector.resetCalibratorFeed(); }
 
+    // The carve's gain factors from the power function for every sample, as
+    // the framework's peak filters would have them. By default they come from
+    // fastPeakGainFactors(): the same bits nearly always, at a fraction of the
+    // cost. The reference for tests and benchmarks. Not during process().
+    void setBitExactCarve (bool exact) noexcept { bitExactCarve = exact; }
+    bool isBitExactCarve() const noexcept { return bitExactCarve; }
+
     bool sidechainIsCopy() const noexcept { return monitor.isCopy(); }
     bool sidechainSilent() const noexcept { return monitor.isSilent(); }
     float headroomDb() const noexcept { return output.headroomDb(); }
@@ -48,12 +55,13 @@ public:
 
 private:
     // S, duck amount, sidechain peak and the per-sample carve gain in dB.
-    void detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb,
-                      SidechainTap* tap, BlockResult& result) noexcept;
+    void detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb, SidechainTap* tap,
+                      BlockResult& result) noexcept;
 
-    // Full and quarter gain factors of every sample. A loop of its own: with
-    // the power function's calls in the detector loop, every envelope would
-    // have to be saved and reloaded around each call.
+    // Full and quarter gain factors of every sample. A loop of its own: it
+    // runs four samples at a time, and with the power function's calls (bit-exact
+    // carve) in the detector loop, every envelope would have to be saved and
+    // reloaded around each call.
     void computeGainFactors (int numSamples) noexcept;
 
 #if THUDLANTERN_HAS_SSE
@@ -62,25 +70,26 @@ private:
 
     // One sample of a run that has unity-gain samples: those pass the dry
     // sample or ring out the bells per channel.
-    void carveAroundUnity (StereoCarve& kernel, const CarveCoefficientCache::Run::Sample& designed,
-                           float xLeft, float xRight, float& wetLeft, float& wetRight, float slope) noexcept;
+    void carveAroundUnity (StereoCarve& kernel, const CarveCoefficientCache::Run::Sample& designed, float xLeft, float xRight,
+                           float& wetLeft, float& wetRight, float slope) noexcept;
 #endif
 
     // The carve into the wet buffer, channel by channel.
-    template <int NumChannels>
-    void carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept;
+    template <int NumChannels> void carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept;
 
     double rate = 44100.0;
     int wetCapacity = 0;
-    std::vector<float> wetStorage;           // kMaxChannels × wetCapacity, sized by prepare
+    bool bitExactCarve = false;
+    std::vector<float> wetStorage; // kMaxChannels × wetCapacity, sized by prepare
     std::array<float*, kMaxChannels> wet {};
     // Carve gain and its full and quarter gain factors for every sample of
-    // the block, computed ahead of the filters so the slow power function
+    // the block, computed ahead of the filters so the factors' design
     // stays off their critical path.
-    std::vector<float> factorStorage;        // 3 × wetCapacity, sized by prepare
+    std::vector<float> factorStorage; // 4 × wetCapacity, sized by prepare
     float* gainsDb = nullptr;
     float* fullFactors = nullptr;
     float* quarterFactors = nullptr;
+    float* sidechainMeans = nullptr; // the detector's input, ahead of it
 
     SidechainMonitor monitor;
     DuckDetector detector;

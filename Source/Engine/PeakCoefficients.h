@@ -33,6 +33,14 @@ struct PeakCoefficientLanes
 // dB to linear gain with the usual −100 dB floor (anything at or below it is 0).
 float peakGainFactor (float gainDb) noexcept;
 
+// peakGainFactor() of each of `numSamples` gains and of a quarter of each,
+// four at a time with a polynomial in double instead of the power function,
+// which is left only the rare factors within a hair of a rounding boundary.
+// Where the power function rounds correctly, as it does but for a few in a
+// million factors, the results are its own bit for bit; the rest are within
+// a float step. The same results with or without SSE.
+void fastPeakGainFactors (const float* gainsDb, int numSamples, float* fullFactors, float* quarterFactors) noexcept;
+
 // Peak (bell) filter designer. The carve must match the framework's float
 // peak filter bit for bit, so every operation below follows its order and
 // precision; what depends only on rate, frequency and Q is computed once per
@@ -59,7 +67,11 @@ public:
         for (size_t i = 0; i < 4; ++i)
         {
             const auto c = make (gainFactors[i]);
-            out.b0[i] = c.b0; out.b1[i] = c.b1; out.b2[i] = c.b2; out.a1[i] = c.a1; out.a2[i] = c.a2;
+            out.b0[i] = c.b0;
+            out.b1[i] = c.b1;
+            out.b2[i] = c.b2;
+            out.a1[i] = c.a1;
+            out.a2[i] = c.a2;
         }
 #endif
     }
@@ -94,7 +106,7 @@ public:
     static constexpr float kMinimumGainFactor = 1.0e-15f;
 
 private:
-    float alpha = 0.0f;      // sin ω / 2Q
+    float alpha = 0.0f;       // sin ω / 2Q
     float minusTwoCos = 0.0f; // −2 cos ω
 };
 } // namespace Thudlantern

@@ -100,13 +100,72 @@ public:
         step (xLeft, xRight, wetLeft, wetRight, lastFull, lastCascade);
     }
 
-    // process() without keeping the bells' last outputs, for all but the
-    // last sample of a run: two registers fewer, and the filter state no
-    // longer has to be parked in memory between samples.
-    void processNotLast (float xLeft, float xRight, float& wetLeft, float& wetRight) noexcept
+    // process() for every sample of a designed run of `numSamples` (at most
+    // Run::kMaxSamples). The filter states live in locals for the run, and
+    // the loop only filters: the bells' outputs wait in two small buffers
+    // and the slope blends them afterwards, four values at a time. Eight
+    // states and a few temporaries then fit the sixteen vector registers,
+    // so no state makes a round trip through memory between samples. The
+    // arithmetic is process()'s, operation for operation.
+    void processRun (const CarveCoefficientCache::Run::Sample* designed, const float* inLeft, const float* inRight, float* wetLeft,
+                     float* wetRight, int numSamples) noexcept
     {
-        __m128 full, cascade;
-        step (xLeft, xRight, wetLeft, wetRight, full, cascade);
+        constexpr int kMax = CarveCoefficientCache::Run::kMaxSamples;
+        alignas (16) float fullOut[2 * kMax];    // left, right of every sample
+        alignas (16) float cascadeOut[2 * kMax]; // likewise
+
+        __m128 h1 = headS1, h2 = headS2;
+        __m128 s1a = tailS1[0], s2a = tailS2[0], s1b = tailS1[1], s2b = tailS2[1], s1c = tailS1[2], s2c = tailS2[2];
+        __m128 head = _mm_setzero_ps(), y = _mm_setzero_ps();
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto& c = designed[i];
+            const __m128 x = _mm_setr_ps (inLeft[i], inRight[i], inLeft[i], inRight[i]);
+            head = biquad (x, h1, h2, c);
+            y = biquad (head, s1a, s2a, c);
+            y = biquad (y, s1b, s2b, c);
+            y = biquad (y, s1c, s2c, c);
+            _mm_storeh_pi (reinterpret_cast<__m64*> (fullOut + 2 * i), head);
+            _mm_storel_pi (reinterpret_cast<__m64*> (cascadeOut + 2 * i), y);
+        }
+
+        headS1 = h1;
+        headS2 = h2;
+        tailS1[0] = s1a;
+        tailS2[0] = s2a;
+        tailS1[1] = s1b;
+        tailS2[1] = s2b;
+        tailS1[2] = s1c;
+        tailS2[2] = s2c;
+        if (numSamples > 0)
+        {
+            lastFull = _mm_movehl_ps (head, head);
+            lastCascade = y;
+        }
+
+        int i = 0;
+        for (; i + 2 <= numSamples; i += 2)
+        {
+            // Two samples of both channels: left, right, left, right.
+            const __m128 full = _mm_load_ps (fullOut + 2 * i);
+            const __m128 cascade = _mm_load_ps (cascadeOut + 2 * i);
+            const __m128 wet = _mm_add_ps (_mm_mul_ps (oneMinusSlopeV, full), _mm_mul_ps (slopeV, cascade));
+            alignas (16) float w[4];
+            _mm_store_ps (w, wet);
+            wetLeft[i] = w[0];
+            wetRight[i] = w[1];
+            wetLeft[i + 1] = w[2];
+            wetRight[i + 1] = w[3];
+        }
+        for (; i < numSamples; ++i)
+        {
+            const __m128 full = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (fullOut + 2 * i)));
+            const __m128 cascade = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (cascadeOut + 2 * i)));
+            const __m128 wet = _mm_add_ps (_mm_mul_ps (oneMinusSlopeV, full), _mm_mul_ps (slopeV, cascade));
+            wetLeft[i] = _mm_cvtss_f32 (wet);
+            wetRight[i] = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
+        }
     }
 
     // Every filter of both channels holds zero state (unity bells may be skipped).
@@ -122,10 +181,7 @@ public:
         return headMoving == 0 && tailsMoving == 0;
     }
 
-    void passThrough (float xLeft, float xRight) noexcept
-    {
-        lastFull = lastCascade = _mm_setr_ps (xLeft, xRight, 0.0f, 0.0f);
-    }
+    void passThrough (float xLeft, float xRight) noexcept { lastFull = lastCascade = _mm_setr_ps (xLeft, xRight, 0.0f, 0.0f); }
 
 private:
     static constexpr size_t kTailStages = CarveChannel::kCascadeStages - 1;
@@ -146,6 +202,15 @@ private:
         const __m128 wet = _mm_add_ps (_mm_mul_ps (oneMinusSlopeV, full), _mm_mul_ps (slopeV, y));
         wetLeft = _mm_cvtss_f32 (wet);
         wetRight = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
+    }
+
+    // Same expression order as BiquadState::process; a1 is b1.
+    static __m128 biquad (__m128 x, __m128& s1, __m128& s2, const CarveCoefficientCache::Run::Sample& c) noexcept
+    {
+        const __m128 y = _mm_add_ps (_mm_mul_ps (c.b0, x), s1);
+        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c.b1, x), _mm_mul_ps (c.b1, y)), s2);
+        s2 = _mm_sub_ps (_mm_mul_ps (c.b2, x), _mm_mul_ps (c.a2, y));
+        return y;
     }
 
     // Same expression order as BiquadState::process.

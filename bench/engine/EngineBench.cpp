@@ -3,19 +3,26 @@
 //
 // Counters:
 //   audio_s_per_cpu_s  seconds of stereo audio processed per CPU second
-//   speedup            reference CPU time / shipped CPU time (CarveComparison)
+//   speedup            reference CPU time / shipped CPU time (CarveComparison,
+//                      FastAgainstBitExact)
 //   max_abs_diff       largest output difference between the two
+//   idle_cost_ratio    the engine with the carve idle (no kick) / a plain copy
+//                      plus the sidechain monitor and detector it always runs
 
 #include "ReferenceCarve.h"
 #include "SyntheticMix.h"
 
+#include "Engine/DuckDetector.h"
 #include "Engine/DuckingEngine.h"
+#include "Engine/PeakCoefficients.h"
+#include "Engine/SidechainMonitor.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE__) || defined(_M_X64)
@@ -33,6 +40,19 @@ constexpr int kBlockSize = 512;
 const Synthetic::Mix& material()
 {
     static const auto mix = Synthetic::makeBassAndKick (kSampleRate, kSeconds, 0.5);
+    return mix;
+}
+
+// The same bass without a kick: the carve rests at 0 dB throughout.
+const Synthetic::Mix& idleMaterial()
+{
+    static const auto mix = []
+    {
+        auto m = material();
+        std::fill (m.kick.left.begin(), m.kick.left.end(), 0.0f);
+        std::fill (m.kick.right.begin(), m.kick.right.end(), 0.0f);
+        return m;
+    }();
     return mix;
 }
 
@@ -79,9 +99,8 @@ struct Output
 };
 
 // Runs any engine-like object over the whole material block by block.
-template <typename Process> void runMaterial (Output& out, Process&& process)
+template <typename Process> void runMaterial (Output& out, Process&& process, const Synthetic::Mix& mix = material())
 {
-    const auto& mix = material();
     const int length = mix.bass.size();
 
     for (int start = 0; start < length; start += kBlockSize)
@@ -94,11 +113,36 @@ template <typename Process> void runMaterial (Output& out, Process&& process)
     }
 }
 
-void runShipped (DuckingEngine& engine, Output& out)
+void runShipped (DuckingEngine& engine, Output& out, const Synthetic::Mix& mix = material())
 {
     const auto settings = carveSettings();
     engine.prepare (kSampleRate, kBlockSize, false, false);
-    runMaterial (out, [&] (const BlockIo& io) { engine.process (io, settings, nullptr); });
+    runMaterial (
+        out, [&] (const BlockIo& io) { engine.process (io, settings, nullptr); }, mix);
+}
+
+// What the engine does whatever the carve does: pass the bass on, watch the
+// sidechain and run the detector.
+void runCopyAndDetector (SidechainMonitor& monitor, DuckDetector& detector, std::vector<float>& gains, Output& out,
+                         const Synthetic::Mix& mix)
+{
+    const auto settings = carveSettings();
+    monitor.prepare (kSampleRate);
+    detector.prepare (kSampleRate);
+    runMaterial (
+        out,
+        [&] (const BlockIo& io)
+        {
+            for (int c = 0; c < io.numMainChannels; ++c)
+                std::copy (io.mainIn[c], io.mainIn[c] + io.numSamples, io.mainOut[c]);
+            monitor.processBlock (io.mainIn, io.numMainChannels, io.sidechain, io.numSidechainChannels, io.numSamples);
+            detector.beginBlock ({ settings.attackMs, settings.releaseMs, settings.hpfHz, settings.lengthPercent });
+            detector.stepBlock (
+                io.numSamples, settings.depthDb, nullptr, [&] (int i) noexcept { return (io.sidechain[0][i] + io.sidechain[1][i]) * 0.5f; },
+                [&] (int i, float, float gainDb) noexcept { gains[static_cast<size_t> (i)] = gainDb; });
+            detector.endBlock();
+        },
+        mix);
 }
 
 void runReference (Reference::ReferenceEngine& engine, Output& out)
@@ -129,6 +173,27 @@ double largestDifference (const Output& a, const Output& b)
 void setAudioRate (benchmark::State& state)
 {
     state.counters["audio_s_per_cpu_s"] = benchmark::Counter (kSeconds, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Runs `reference` and `measured` once each per iteration, so their ratio is
+// not skewed by whatever else the machine was doing between two separate
+// benchmarks; returns their summed CPU seconds (reference, measured).
+template <typename Reference, typename Measured>
+std::pair<double, double> timeBoth (benchmark::State& state, Reference&& reference, Measured&& measured)
+{
+    double referenceCpu = 0.0, measuredCpu = 0.0;
+    for (auto _ : state)
+    {
+        const double t0 = threadCpuSeconds();
+        reference();
+        const double t1 = threadCpuSeconds();
+        measured();
+        const double t2 = threadCpuSeconds();
+        referenceCpu += t1 - t0;
+        measuredCpu += t2 - t1;
+        benchmark::ClobberMemory();
+    }
+    return { referenceCpu, measuredCpu };
 }
 
 void PassThrough (benchmark::State& state)
@@ -162,6 +227,78 @@ void ShippedEngine (benchmark::State& state)
     setAudioRate (state);
 }
 
+// The engine with the power function's factors (bit-exact carve) against the
+// shipped one, in the same iteration.
+void FastAgainstBitExact (benchmark::State& state)
+{
+    ScopedFlushDenormals flush;
+    auto fast = std::make_unique<DuckingEngine>();
+    auto exact = std::make_unique<DuckingEngine>();
+    exact->setBitExactCarve (true);
+    Output fastOut, exactOut;
+    const auto [exactCpu, fastCpu] = timeBoth (
+        state, [&] { runShipped (*exact, exactOut); }, [&] { runShipped (*fast, fastOut); });
+
+    const auto iterations = static_cast<double> (state.iterations());
+    state.counters["speedup"] = exactCpu / fastCpu;
+    state.counters["shipped_audio_s_per_cpu_s"] = kSeconds * iterations / fastCpu;
+    state.counters["bit_exact_audio_s_per_cpu_s"] = kSeconds * iterations / exactCpu;
+    state.counters["max_abs_diff"] = largestDifference (fastOut, exactOut);
+}
+
+// The gain factors alone: the power function per sample against the shipped
+// polynomial, on a gain that moves every sample.
+void GainFactors (benchmark::State& state)
+{
+    std::vector<float> gains (static_cast<size_t> (kSampleRate * kSeconds));
+    for (size_t i = 0; i < gains.size(); ++i)
+        gains[i] = -18.0f * std::abs (std::sin (static_cast<float> (i) * 0.0003f));
+    std::vector<float> full (gains.size()), quarter (gains.size());
+    const int n = static_cast<int> (gains.size());
+
+    const auto [powCpu, fastCpu] = timeBoth (
+        state,
+        [&]
+        {
+            for (size_t i = 0; i < gains.size(); ++i)
+            {
+                full[i] = peakGainFactor (gains[i]);
+                quarter[i] = peakGainFactor (0.25f * gains[i]);
+            }
+            benchmark::DoNotOptimize (full.data());
+        },
+        [&]
+        {
+            fastPeakGainFactors (gains.data(), n, full.data(), quarter.data());
+            benchmark::DoNotOptimize (full.data());
+        });
+
+    const auto samples = static_cast<double> (state.iterations()) * static_cast<double> (n);
+    state.counters["speedup"] = powCpu / fastCpu;
+    state.counters["pow_ns_per_sample"] = 1.0e9 * powCpu / samples;
+    state.counters["fast_ns_per_sample"] = 1.0e9 * fastCpu / samples;
+}
+
+// The engine without a kick against a copy plus the sidechain work, in the same iteration.
+void IdleAgainstCopyAndDetector (benchmark::State& state)
+{
+    ScopedFlushDenormals flush;
+    auto engine = std::make_unique<DuckingEngine>();
+    auto monitor = std::make_unique<SidechainMonitor>();
+    auto detector = std::make_unique<DuckDetector>();
+    std::vector<float> gains (kBlockSize);
+    Output engineOut, copyOut;
+    const auto [copyCpu, engineCpu] = timeBoth (
+        state, [&] { runCopyAndDetector (*monitor, *detector, gains, copyOut, idleMaterial()); },
+        [&] { runShipped (*engine, engineOut, idleMaterial()); });
+
+    const auto iterations = static_cast<double> (state.iterations());
+    state.counters["idle_cost_ratio"] = engineCpu / copyCpu;
+    state.counters["idle_audio_s_per_cpu_s"] = kSeconds * iterations / engineCpu;
+    state.counters["copy_and_detector_audio_s_per_cpu_s"] = kSeconds * iterations / copyCpu;
+    state.counters["max_abs_diff"] = largestDifference (engineOut, copyOut);
+}
+
 template <Reference::CascadeDesign Design> void ReferenceCarve (benchmark::State& state)
 {
     ScopedFlushDenormals flush;
@@ -175,28 +312,15 @@ template <Reference::CascadeDesign Design> void ReferenceCarve (benchmark::State
     setAudioRate (state);
 }
 
-// Both carves in the same iteration, so the ratio is not skewed by whatever
-// else the machine was doing between two separate benchmarks.
+// Both carves in the same iteration.
 template <Reference::CascadeDesign Design> void CarveComparison (benchmark::State& state)
 {
     ScopedFlushDenormals flush;
     auto shipped = std::make_unique<DuckingEngine>();
     auto reference = std::make_unique<Reference::ReferenceEngine> (Design);
     Output shippedOut, referenceOut;
-    double shippedCpu = 0.0, referenceCpu = 0.0;
-
-    for (auto _ : state)
-    {
-        const double t0 = threadCpuSeconds();
-        runReference (*reference, referenceOut);
-        const double t1 = threadCpuSeconds();
-        runShipped (*shipped, shippedOut);
-        const double t2 = threadCpuSeconds();
-        referenceCpu += t1 - t0;
-        shippedCpu += t2 - t1;
-        benchmark::DoNotOptimize (shippedOut.left.data());
-        benchmark::DoNotOptimize (referenceOut.left.data());
-    }
+    const auto [referenceCpu, shippedCpu] = timeBoth (
+        state, [&] { runReference (*reference, referenceOut); }, [&] { runShipped (*shipped, shippedOut); });
 
     const auto iterations = static_cast<double> (state.iterations());
     state.counters["speedup"] = referenceCpu / shippedCpu;
@@ -212,5 +336,8 @@ BENCHMARK_TEMPLATE (ReferenceCarve, Thudlantern::Reference::CascadeDesign::perFi
 BENCHMARK_TEMPLATE (ReferenceCarve, Thudlantern::Reference::CascadeDesign::perChannel)->Unit (benchmark::kMillisecond);
 BENCHMARK_TEMPLATE (CarveComparison, Thudlantern::Reference::CascadeDesign::perFilter)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_TEMPLATE (CarveComparison, Thudlantern::Reference::CascadeDesign::perChannel)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (GainFactors)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (FastAgainstBitExact)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (IdleAgainstCopyAndDetector)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 BENCHMARK_MAIN();

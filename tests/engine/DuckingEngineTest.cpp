@@ -352,7 +352,7 @@ TEST (DuckingEngine, HeadroomIsMeasuredOnlyWhileArmed)
     }
 }
 
-TEST (DuckingEngine, RestingGainDesignsTheCarveOncePerBlock)
+TEST (DuckingEngine, RestingGainDesignsTheCarveOnce)
 {
     auto rig = makeRig (48000.0, 0.5);
     for (auto& channel : rig.sidechain)
@@ -360,7 +360,9 @@ TEST (DuckingEngine, RestingGainDesignsTheCarveOncePerBlock)
     rig.prepare();
     rig.runAll (256);
 
-    EXPECT_EQ (rig.engine.carveCoefficients().recomputations(), rig.results.size());
+    // Frequency and Q stay the same from block to block, and so does the design.
+    EXPECT_GT (rig.results.size(), 1u);
+    EXPECT_EQ (rig.engine.carveCoefficients().recomputations(), 1u);
     EXPECT_EQ (rig.out, rig.main);
 }
 
