@@ -9,8 +9,8 @@ namespace Thudlantern
 class OutputMix
 {
 public:
-    // The ramp time is a float constant in the original design, so its step
-    // count is floor(0.019999999552965164 × rate): 881 at 44.1 kHz.
+    // The ramp time is held as a float, so its step count is
+    // floor(0.019999999552965164 × rate): 881 at 44.1 kHz.
     static constexpr float kRampSeconds = 0.02f;
 
     struct Gains

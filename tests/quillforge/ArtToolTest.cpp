@@ -3,26 +3,15 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include "support/ToolRun.h"
+
 namespace
 {
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-RunResult runArt (const juce::StringArray& args)
+Thudlantern::Testing::ToolRun runArt (const juce::StringArray& args)
 {
     juce::StringArray command { THUDLANTERN_ART_TOOL };
     command.addArray (args);
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    return Thudlantern::Testing::runTool (command);
 }
 
 TEST (ArtTool, KeepsAnExistingPictureUnlessForcedAndWritesOneWhenAsked)

@@ -2,6 +2,8 @@
 // outputs recorded before the processor was taken apart into its parts. A reshaping of the code must
 // leave every one of them identical; a change that is meant to change the sound updates the table
 // (THUDLANTERN_PRINT_RENDER_HASHES=1 prints the new rows) and says why in its commit.
+#include "support/ToolRun.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -9,12 +11,8 @@ namespace
 {
 juce::String run (const juce::StringArray& command)
 {
-    juce::ChildProcess process;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return "cannot start " + command[0];
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    return process.getExitCode() == 0 ? juce::String() : command[0] + " failed: " + output;
+    const auto result = Thudlantern::Testing::runTool (command);
+    return result.exitCode == 0 ? juce::String() : command[0] + " failed: " + result.output;
 }
 
 // FNV-1a over the file's bytes: enough to tell any changed sample, and the same on every platform.

@@ -1,29 +1,17 @@
 // Runs the built thudlantern-render as a user would and checks what it says and writes.
 #include "support/StateFixtures.h"
+#include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace
 {
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-RunResult runRender (const juce::StringArray& args)
+Thudlantern::Testing::ToolRun runRender (const juce::StringArray& args)
 {
     juce::StringArray command { THUDLANTERN_RENDER_TOOL };
     command.addArray (args);
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
+    return Thudlantern::Testing::runTool (command);
 }
 
 juce::MemoryBlock contentsOf (const juce::File& file)
