@@ -1,0 +1,431 @@
+#include "Quillforge/Knob/KnobLookAndFeel.h"
+
+#include "Quillforge/Fonts/CoreFontCache.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Quillforge
+{
+namespace
+{
+constexpr float degToRad = 0.017453292f;
+
+float angleFor (float proportion) { return (proportion * 300.0f - 150.0f) * degToRad; }
+
+juce::Point<float> onCircle (float cx, float cy, float r, float angle) { return { cx + r * std::sin (angle), cy - r * std::cos (angle) }; }
+
+float physicalScale (juce::Graphics& g) { return std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f); }
+
+// Text split at its first space: the number, and the unit after it (empty when there is none).
+std::pair<juce::String, juce::String> splitNumberAndUnit (const juce::String& text)
+{
+    const int space = text.indexOfChar (' ');
+    if (space < 0)
+        return { text, {} };
+    return { text.substring (0, space), text.substring (space + 1) };
+}
+
+// The groove's height field: 0 on the flat cap, down to -depth inside the groove, rounded across,
+// widest at its inner end and fading out over the outer 30 % of its length.
+struct GrooveField
+{
+    float fx, fy, sx, sy, ca, sa, a, b, depth, halfWidthMax;
+
+    static float smooth (float v) { return (3.0f - 2.0f * v) * v * v; }
+
+    float operator() (float x, float y) const
+    {
+        const float dx = x - fx, dy = y - fy;
+        const float along = sx * dx + sy * dy;
+        const float across = ca * dx + sa * dy;
+        const float c = std::clamp (along, a, b);
+        const float dist = std::sqrt (across * across + (along - c) * (along - c));
+        const float q = 1.0f - (c - a) / std::max (b - a, 0.001f);
+        const float fade = std::clamp (q / 0.3f, 0.0f, 1.0f);
+        const float halfWidth = (0.4f + 0.6f * smooth (q)) * halfWidthMax;
+        const float r = std::clamp (dist / halfWidth, 0.0f, 1.0f);
+        const float e = std::sqrt (r * r + 0.0784f);
+        const float t = 1.0f - (e - 0.28f) / (std::sqrt (1.0784f) - 0.28f);
+        return -depth * smooth (t) * smooth (fade);
+    }
+};
+} // namespace
+
+KnobLookAndFeel::KnobLookAndFeel (juce::Colour tick) : tickColour (tick) {}
+
+KnobLookAndFeel::~KnobLookAndFeel() = default;
+
+void KnobLookAndFeel::setLightDirection (float x, float y)
+{
+    const float length = std::sqrt (x * x + y * y);
+    lightDirection = length > 1.0e-6f ? juce::Point<float> { x / length, y / length } : juce::Point<float> { x, y };
+}
+
+void KnobLookAndFeel::addCapSources (int designDiameter, std::vector<CapSource> sources)
+{
+    std::stable_sort (sources.begin(), sources.end(), [] (const CapSource& l, const CapSource& r) { return l.pixelSize < r.pixelSize; });
+    capSets[designDiameter] = std::move (sources);
+}
+
+juce::Image KnobLookAndFeel::pickCapImage (int designDiameter, float scale, float d)
+{
+    const auto set = capSets.find (designDiameter);
+    if (designDiameter == 0 || set == capSets.end() || set->second.empty())
+        return {};
+    auto& sources = set->second;
+    const float k = std::max (scale, 1.0f);
+    // A source serves down to 1.05 times oversampling before the next larger one is taken.
+    auto chosen = std::find_if (sources.begin(), sources.end(), [&] (const CapSource& s) { return k * d / (float) s.pixelSize <= 1.05f; });
+    if (chosen == sources.end())
+        chosen = std::prev (sources.end());
+    if (! chosen->loaded)
+    {
+        chosen->image = chosen->load ? chosen->load() : juce::Image();
+        chosen->loaded = true;
+    }
+    return chosen->image.isValid() ? chosen->image : juce::Image();
+}
+
+std::vector<KnobLookAndFeel::Tick> KnobLookAndFeel::tickLayout (int majorTickCount)
+{
+    std::vector<Tick> ticks;
+    if (majorTickCount < 2)
+    {
+        for (int i = 0; i <= 100; ++i)
+            ticks.push_back ({ (float) (3 * i - 150), i % 10 == 0 });
+        return ticks;
+    }
+    const float spacing = 300.0f / (float) (majorTickCount - 1);
+    for (int i = 0; i <= 100; ++i)
+    {
+        const float a = (float) (3 * i);
+        const float nearest = std::round (a / spacing) * spacing;
+        if (std::abs (a - nearest) >= 1.5f)
+            ticks.push_back ({ a - 150.0f, false });
+    }
+    for (int n = 0; n < majorTickCount; ++n)
+        ticks.push_back ({ (float) n * spacing - 150.0f, true });
+    return ticks;
+}
+
+void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float, float,
+                                        juce::Slider& slider)
+{
+    const auto& props = slider.getProperties();
+    const float d = (float) std::min (width, height);
+    const float cx = (float) x + (float) width / 2.0f, cy = (float) y + (float) height - d / 2.0f;
+    const float s = (float) (double) props.getWithDefault ("knobScale", 1.0);
+    const float R = 0.33f * d;
+    const float rOut = 0.37f * d + 10.0f * s, rMaj = 0.335f * d + 10.0f * s, rMin = 0.35f * d + 10.0f * s;
+    const float tMaj = std::max (0.01f * d / s, 1.0f), tMin = std::max (0.005f * d / s, 0.5f);
+
+    g.setColour (tickColour.withAlpha (0.55f));
+    for (const auto& tick : tickLayout ((int) props.getWithDefault ("majorTickCount", 0)))
+    {
+        const float a = tick.angleDegrees * degToRad;
+        const auto inner = onCircle (cx, cy, tick.major ? rMaj : rMin, a), outer = onCircle (cx, cy, rOut, a);
+        g.drawLine ({ inner, outer }, (tick.major ? tMaj : tMin) * s);
+    }
+
+    const float rArc = (rMaj + R) / 2.0f;
+    const juce::PathStrokeType arcStroke (2.5f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    juce::Path track;
+    track.addCentredArc (cx, cy, rArc, rArc, 0.0f, -150.0f * degToRad, 150.0f * degToRad, true);
+    g.setColour (trackColour);
+    g.strokePath (track, arcStroke);
+
+    const bool bipolar = (bool) props.getWithDefault ("isBipolar", false);
+    const float valueAngle = angleFor (sliderPos);
+    const float startAngle = bipolar ? 0.0f : -150.0f * degToRad;
+    if (std::abs (valueAngle - startAngle) > 0.0001f)
+    {
+        juce::Path arc;
+        arc.addCentredArc (cx, cy, rArc, rArc, 0.0f, std::min (startAngle, valueAngle), std::max (startAngle, valueAngle), true);
+        g.setColour (valueColour);
+        g.strokePath (arc, arcStroke);
+    }
+
+    const auto cap = pickCapImage ((int) props.getWithDefault ("knobDesignDiameter", 0), physicalScale (g), d);
+    if (cap.isValid())
+    {
+        g.saveState();
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (cap, juce::AffineTransform::scale (d / (float) cap.getWidth()).translated (cx - d / 2.0f, cy - d / 2.0f));
+        g.restoreState();
+    }
+    else
+    {
+        juce::Path disc;
+        disc.addEllipse (cx - R, cy - R, 2.0f * R, 2.0f * R);
+        const int offset = (int) (0.035f * d);
+        juce::DropShadow (juce::Colours::black.withAlpha (0.13f), (int) std::max (0.05f * d, 2.0f), { offset, offset })
+            .drawForPath (g, disc);
+        g.setColour (capFallbackColour);
+        g.fillPath (disc);
+    }
+
+    const float thickness = (std::max (0.022f * d / s, 1.5f) + 1.0f) * s;
+    if (pointerStyle == 1)
+        paintSoftDrop (g, { cx, cy }, R, valueAngle, thickness, d / 92.0f);
+    else
+    {
+        g.setColour (valueColour);
+        g.drawLine ({ onCircle (cx, cy, 0.8f * R, valueAngle), onCircle (cx, cy, R, valueAngle) }, thickness);
+    }
+
+    const auto minText = props.getWithDefault ("minNumeralText", {}).toString();
+    const auto maxText = props.getWithDefault ("maxNumeralText", {}).toString();
+    if (minText.isNotEmpty() || maxText.isNotEmpty())
+    {
+        const float N = std::max ((float) (double) props.getWithDefault ("numeralDiameter", 0.0), d);
+        const auto font = lightTextFont (3.0f + std::max (0.075f * N, 8.0f));
+        const float rNum = 0.045f * N + rOut;
+        g.setColour (valueTextColour);
+        g.setFont (font);
+        auto numeral = [&] (const juce::String& text, float angleDegrees)
+        {
+            if (text.isEmpty())
+                return;
+            const auto centre = onCircle (cx, cy, rNum, angleDegrees * degToRad);
+            const float w = 0.4f * N, h = 1.3f * font.getHeight();
+            g.drawText (text, juce::Rectangle<float> (centre.x - w / 2.0f, centre.y - h / 2.0f, w, h), juce::Justification::centred, true);
+        };
+        numeral (minText, -150.0f);
+        numeral (maxText, 150.0f);
+        if (bipolar)
+            numeral ("0", 0.0f);
+    }
+}
+
+juce::Slider::SliderLayout KnobLookAndFeel::getSliderLayout (juce::Slider& slider)
+{
+    auto bounds = slider.getLocalBounds();
+    juce::Slider::SliderLayout layout;
+    layout.textBoxBounds = bounds.removeFromTop (std::min (slider.getTextBoxHeight(), bounds.getHeight()));
+    layout.sliderBounds = bounds;
+    return layout;
+}
+
+juce::Font KnobLookAndFeel::getLabelFont (juce::Label& label) { return lightTextFont (std::max (0.6f * (float) label.getHeight(), 10.0f)); }
+
+void KnobLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    if (label.isBeingEdited())
+    {
+        LookAndFeel_V4::drawLabel (g, label);
+        return;
+    }
+    juce::String name, candidate;
+    if (auto* slider = label.findParentComponentOfClass<juce::Slider>())
+    {
+        name = slider->getProperties().getWithDefault ("paramName", {}).toString();
+        candidate = slider->getProperties().getWithDefault ("valueTextCandidateA", {}).toString();
+    }
+
+    const auto bounds = label.getLocalBounds().toFloat();
+    const float H = std::max (0.6f * bounds.getHeight(), 10.0f);
+    const auto bold = boldTextFont (H), light = lightTextFont (H);
+
+    const auto prefix = name.isNotEmpty() ? name + " " : juce::String();
+    const float I = bold.getStringWidthFloat (prefix);
+    const auto [candidateNumber, candidateUnit] = splitNumberAndUnit (candidate);
+    const auto [number, unit] = splitNumberAndUnit (label.getText());
+    float M = light.getStringWidthFloat (candidateNumber);
+    if (M <= 0.0f)
+        M = light.getStringWidthFloat (number);
+    const float O = candidateUnit.isNotEmpty() ? light.getStringWidthFloat (" " + candidateUnit) : 0.0f;
+    const float Q = M + O;
+    const float L0 = bounds.getX() + bounds.getWidth() / 2.0f - (I + Q) / 2.0f;
+    const float y = bounds.getY(), h = bounds.getHeight();
+
+    g.setColour (nameTextColour);
+    g.setFont (bold);
+    g.drawText (prefix, juce::Rectangle<float> (L0, y, I, h), juce::Justification::centredLeft, true);
+
+    g.setColour (valueTextColour);
+    g.setFont (light);
+    if (unit.isEmpty())
+        g.drawText (number, juce::Rectangle<float> (L0 + I, y, Q, h), juce::Justification::centredLeft, false);
+    else
+    {
+        g.drawText (number, juce::Rectangle<float> (L0 + I, y, M, h), juce::Justification::centredRight, true);
+        g.drawText (" " + unit, juce::Rectangle<float> (L0 + I + M, y, O, h), juce::Justification::centredLeft, true);
+    }
+}
+
+juce::String KnobLookAndFeel::grooveKey (float angle, float R, float u, float k, float fx, float fy, juce::Point<float> light)
+{
+    return juce::String (angle, 6) + "|" + juce::String (R, 4) + "|" + juce::String (u, 5) + "|" + juce::String (k, 3) + "|" +
+           juce::String (fx, 4) + "|" + juce::String (fy, 4) + "|" + juce::String (light.x, 4) + "," + juce::String (light.y, 4);
+}
+
+const KnobLookAndFeel::GrooveEntry& KnobLookAndFeel::grooveFor (float fx, float fy, float R, float angle, float u, float k)
+{
+    const auto key = grooveKey (angle, R, u, k, fx, fy, lightDirection);
+    if (const auto hit = grooveIndex.find (key); hit != grooveIndex.end())
+    {
+        grooveOrder.splice (grooveOrder.begin(), grooveOrder, hit->second);
+        return grooveOrder.front().second;
+    }
+
+    auto entry = renderGroove (fx, fy, R, angle, u, k, lightDirection);
+    auto costOf = [] (const GrooveEntry& e) {
+        return (juce::int64) (e.dropImage.getWidth() * e.dropImage.getHeight() + e.innerImage.getWidth() * e.innerImage.getHeight()) * 4 +
+               256;
+    };
+    const auto cost = costOf (entry);
+    while (! grooveOrder.empty() && grooveCacheBytes + cost > grooveCacheLimit)
+    {
+        grooveCacheBytes -= costOf (grooveOrder.back().second);
+        grooveIndex.erase (grooveOrder.back().first);
+        grooveOrder.pop_back();
+    }
+    grooveOrder.emplace_front (key, std::move (entry));
+    grooveIndex[key] = grooveOrder.begin();
+    grooveCacheBytes += cost;
+    return grooveOrder.front().second;
+}
+
+void KnobLookAndFeel::paintSoftDrop (juce::Graphics& g, juce::Point<float> centre, float radius, float angle, float thickness, float unit)
+{
+    const float k = physicalScale (g);
+    const float floorX = std::floor (centre.x), floorY = std::floor (centre.y);
+    const auto& entry = grooveFor (centre.x - floorX, centre.y - floorY, radius, angle, unit, k);
+    const auto outline = makePointerPath (centre, radius, angle, thickness);
+    const auto placement = juce::AffineTransform::scale (1.0f / entry.scale)
+                               .translated ((float) entry.area.getX() + floorX, (float) entry.area.getY() + floorY);
+
+    g.saveState();
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.setOpacity (1.0f);
+    g.drawImageTransformed (entry.dropImage, placement);
+    g.setColour (valueColour);
+    g.fillPath (outline);
+    g.reduceClipRegion (outline);
+    g.drawImageTransformed (entry.innerImage, placement);
+    g.restoreState();
+}
+
+juce::Path KnobLookAndFeel::makePointerPath (juce::Point<float> centre, float R, float angle, float w)
+{
+    const juce::Point<float> dir { std::sin (angle), -std::cos (angle) };
+    const float bigR = w * 0.5f * 0.85f, smallR = bigR * 0.38f;
+    const auto big = centre + dir * (0.68f * R), small = centre + dir * (0.9f * R);
+    const float axis = std::atan2 (small.y - big.y, small.x - big.x);
+    const float distance = big.getDistanceFrom (small);
+    const float spread = std::asin (std::clamp ((bigR - smallR) / std::max (distance, 1.0e-6f), -1.0f, 1.0f));
+    const float pi = juce::MathConstants<float>::pi, halfPi = pi / 2.0f;
+    // The outer tangents touch both circles where their normals lie at axis +/- (90 degrees - spread).
+    const float t1 = axis + halfPi - spread, t2 = axis - halfPi + spread;
+    auto at = [] (juce::Point<float> c, float r, float a) { return juce::Point<float> { c.x + r * std::cos (a), c.y + r * std::sin (a) }; };
+
+    juce::Path p;
+    p.startNewSubPath (at (small, smallR, t1));
+    p.lineTo (at (big, bigR, t1));
+    // Around the large circle's far side, from t1 to t2 going away from the small circle.
+    const float bigSweep = 2.0f * pi - (t1 - t2);
+    for (int i = 1; i <= 18; ++i)
+        p.lineTo (at (big, bigR, t1 + bigSweep * (float) i / 18.0f));
+    p.lineTo (at (small, smallR, t2));
+    // Around the small circle's far side back to the start; the last step is the closing segment.
+    const float smallSweep = t1 - t2;
+    for (int i = 1; i < 18; ++i)
+        p.lineTo (at (small, smallR, t2 + smallSweep * (float) i / 18.0f));
+    p.closeSubPath();
+    return p;
+}
+
+KnobLookAndFeel::GrooveEntry KnobLookAndFeel::renderGroove (float fx, float fy, float R, float angle, float u, float k,
+                                                            juce::Point<float> light)
+{
+    const float sx = std::sin (angle), sy = -std::cos (angle);
+    const float a = 0.68f * R, b = 0.96f * R;
+    const float D = 0.85f * u, W = 2.7f * u;
+    const float elevation = 0.6981f;
+    const float t40 = std::tan (elevation), c40 = std::cos (elevation), s40 = std::sin (elevation);
+    const GrooveField h { fx, fy, sx, sy, std::cos (angle), std::sin (angle), a, b, D, W };
+
+    const float m = D / t40 + W + 2.0f;
+    const float ax = fx + sx * a, ay = fy + sy * a, bx = fx + sx * b, by = fy + sy * b;
+    const auto area = juce::Rectangle<float>::leftTopRightBottom (std::min (ax, bx) - m, std::min (ay, by) - m, std::max (ax, bx) + m,
+                                                                  std::max (ay, by) + m)
+                          .getSmallestIntegerContainer();
+    const int iw = std::max (1, juce::roundToInt ((float) area.getWidth() * k));
+    const int ih = std::max (1, juce::roundToInt ((float) area.getHeight() * k));
+
+    GrooveEntry e;
+    e.area = area;
+    e.scale = k;
+    e.dropImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+    e.innerImage = juce::Image (juce::Image::ARGB, iw, ih, true);
+    juce::Image::BitmapData drop (e.dropImage, juce::Image::BitmapData::readWrite);
+    juce::Image::BitmapData inner (e.innerImage, juce::Image::BitmapData::readWrite);
+
+    const float delta = 0.5f / k;
+    const float Lx = c40 * light.x, Ly = c40 * light.y, Lz = s40;
+    const float shadowNorm = 0.35f * D + 0.25f;
+
+    // Only pixels within the groove's half-width of its axis can lie below the cap; the rest of the
+    // area stays transparent, so the loops skip it.
+    const float reach = W + 2.0f * delta;
+    const int j0 = std::max (0, (int) std::floor ((std::min (ax, bx) - reach - (float) area.getX()) * k - 0.5f));
+    const int j1 = std::min (iw, (int) std::ceil ((std::max (ax, bx) + reach - (float) area.getX()) * k + 0.5f));
+    const int i0 = std::max (0, (int) std::floor ((std::min (ay, by) - reach - (float) area.getY()) * k - 0.5f));
+    const int i1 = std::min (ih, (int) std::ceil ((std::max (ay, by) + reach - (float) area.getY()) * k + 0.5f));
+
+    for (int i = i0; i < i1; ++i)
+    {
+        const float y = (float) area.getY() + ((float) i + 0.5f) / k;
+        for (int j = j0; j < j1; ++j)
+        {
+            const float x = (float) area.getX() + ((float) j + 0.5f) / k;
+            const float h0 = h (x, y);
+            if (h0 > -0.0001f)
+                continue;
+
+            const float gx = (h (x + delta, y) - h (x - delta, y)) / (2.0f * delta);
+            const float gy = (h (x, y + delta) - h (x, y - delta)) / (2.0f * delta);
+            const float norm = std::sqrt (gx * gx + gy * gy + 1.0f);
+            const float nDotL = (-gx * Lx - gy * Ly + Lz) / norm;
+            const float shade = std::clamp (1.0f - nDotL / s40, 0.0f, 1.0f);
+
+            // March towards the light. The field never rises above the cap, so once the ray is
+            // above the cap nothing further can shade this pixel, and a full shadow cannot grow.
+            float shadow = 0.0f;
+            for (int step = 1;; ++step)
+            {
+                const float sigma = 0.2f * (float) step;
+                if (sigma >= m)
+                    break;
+                const float rayHeight = h0 + sigma * t40;
+                if (rayHeight >= 0.0f || shadow >= 1.0f)
+                    break;
+                const float f = (h (x + sigma * light.x, y + sigma * light.y) - rayHeight) / shadowNorm;
+                shadow = std::max (shadow, f);
+            }
+            shadow = std::clamp (shadow, 0.0f, 1.0f);
+
+            const float depth = D > 0.0f ? -h0 / D : 0.0f;
+            const float dropAlpha = std::clamp (1.3f * shade + 0.4f * shadow + 0.15f * depth, 0.0f, 0.55f);
+            const float innerAlpha = std::clamp (0.7f * shade + 0.4f * shadow, 0.0f, 0.45f);
+            if (dropAlpha > 0.0f)
+                reinterpret_cast<juce::PixelARGB*> (drop.getPixelPointer (j, i))
+                    ->setARGB ((juce::uint8) juce::roundToInt (dropAlpha * 255.0f), 0, 0, 0);
+            if (innerAlpha > 0.0f)
+                reinterpret_cast<juce::PixelARGB*> (inner.getPixelPointer (j, i))
+                    ->setARGB ((juce::uint8) juce::roundToInt (innerAlpha * 255.0f), 0, 0, 0);
+        }
+    }
+    return e;
+}
+
+KnobLookAndFeel::CapSource KnobCapF2Assets::lazySource (int pixelSize, const void* data, int size)
+{
+    KnobLookAndFeel::CapSource source;
+    source.pixelSize = pixelSize;
+    source.load = [data, size] { return juce::ImageCache::getFromMemory (data, size); };
+    return source;
+}
+} // namespace Quillforge

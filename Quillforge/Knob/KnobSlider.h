@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Quillforge/Knob/KnobLookAndFeel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace Quillforge
+{
+// The rotary control: the framework's vertical-drag knob with its text box, where Alt-click sets
+// the default inside one gesture and a double-click opens the text box for typing.
+class KnobSlider : public juce::Slider
+{
+public:
+    KnobSlider() = default;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    juce::Label* getValueLabel() const;
+};
+
+// The text that is widest when the knob shows a value, measured over every step of the range in
+// the light font; on equal widths the lower value wins.
+juce::String widestValueText (double start, double end, int decimals, const juce::String& unitSuffix);
+
+// A number for the end-of-scale numerals: two decimals at most, trailing zeros dropped.
+juce::String formatNumeral (double x);
+
+// The standard knob setup: rotary style, editable caption above, the shared look-and-feel, the
+// value texts, and the default, widest text and numerals from the parameter when the tree has it.
+// The knob is added to `owner` and made visible.
+void configureKnob (KnobSlider& knob, juce::Component& owner, KnobLookAndFeel& lookAndFeel, juce::AudioProcessorValueTreeState& tree,
+                    const juce::String& displayName, const juce::String& parameterID, const juce::String& unitSuffix, int decimals);
+} // namespace Quillforge
+
+// A knob whose clickable area is the visible disc and the middle of its caption, so clicks on its
+// transparent corners reach the component behind it.
+class SmallKnobSlider : public Quillforge::KnobSlider
+{
+public:
+    bool hitTest (int x, int y) override;
+
+    float labelHitHalfWidth = 0.0f; // caption strip half-width, set by the owner's layout pass
+};

@@ -1,0 +1,50 @@
+// thudlantern-gallery: draws every widget of the kit in its states at 1x and 2x pixel density into
+// one PNG, and the assembled window into another, for the README and for looking at changes.
+#include "Gallery.h"
+
+#include <cstdio>
+
+int main (int argc, char** argv)
+{
+    if (argc < 2 || argc > 3)
+    {
+        std::fprintf (stderr, "usage: thudlantern-gallery STATES.png [WINDOW.png]\n");
+        return 2;
+    }
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    auto write = [] (const juce::Image& image, const char* path)
+    {
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
+        juce::MemoryOutputStream png;
+        if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! file.replaceWithData (png.getData(), png.getDataSize()))
+        {
+            std::fprintf (stderr, "thudlantern-gallery: cannot write %s\n", file.getFullPathName().toRawUTF8());
+            return false;
+        }
+        std::printf ("wrote %s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
+        return true;
+    };
+
+    // 1x on the left, 2x on the right, top-aligned.
+    const auto one = Gallery::renderStates (1.0f), two = Gallery::renderStates (2.0f);
+    juce::Image sheet (juce::Image::RGB, one.getWidth() + two.getWidth(), std::max (one.getHeight(), two.getHeight()), true);
+    {
+        juce::Graphics g (sheet);
+        g.fillAll (juce::Colour (0xff1c1714));
+        g.drawImageAt (one, 0, 0);
+        g.drawImageAt (two, one.getWidth(), 0);
+    }
+    if (! write (sheet, argv[1]))
+        return 1;
+    if (argc == 3)
+    {
+        const auto window = Gallery::renderWindow (1.0f);
+        if (! write (window, argv[2]))
+            return 1;
+        const auto window2 = Gallery::renderWindow (2.0f);
+        const juce::String second = juce::String::fromUTF8 (argv[2]).upToLastOccurrenceOf (".", false, false) + "@2x.png";
+        if (! write (window2, second.toRawUTF8()))
+            return 1;
+    }
+    return 0;
+}
