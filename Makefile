@@ -31,7 +31,11 @@ demo: build
 	  --auto-root --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-delta.wav --force \
 	  --auto-root --set depth=12 --set width=2 --set release=120 --delta >/dev/null
-	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json"
+	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
+	  --set depth=12 --set width=2 --set release=120 -o $(DEMO)/displays.png --force
+	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
+	  --set depth=12 --set width=2 --set release=120 --scale 2 -o $(DEMO)/displays@2x.png --force
+	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, displays.png, displays@2x.png"
 
 install: build
 	@cmake --install $(BUILD)
