@@ -179,6 +179,22 @@ TEST_F (CurveDisplayTest, PacedBlanksRepaintEverySecondFrameAt120Hz)
     EXPECT_EQ (pacer.divisor(), 2);
 }
 
+TEST_F (CurveDisplayTest, AnIdleDisplayPaintsNothing)
+{
+    CurveDisplay display (processor, nullptr, nullptr);
+    display.setBounds (0, 0, 695, 390);
+    for (int i = 0; i < 120; ++i) // the fades settle
+        display.frame (i / 60.0);
+    const int settled = display.paintRequests;
+    for (int i = 120; i < 180; ++i)
+        display.frame (i / 60.0);
+    EXPECT_EQ (display.paintRequests, settled);
+
+    setPlain (processor, ParamIds::depth, 20); // a change shows on the next frame
+    display.frame (3.0);
+    EXPECT_EQ (display.paintRequests, settled + 1);
+}
+
 using RootJogTest = Fixture;
 
 TEST_F (RootJogTest, DragStepsAndClamps)

@@ -96,6 +96,7 @@ CurveDisplay::~CurveDisplay()
 void CurveDisplay::setScale (float s)
 {
     scale = s;
+    lastPainted = {};
     rootLabel.setScale (s);
     autoDetectButton.unit = s;
     subPunchButton.unit = s;
@@ -222,7 +223,14 @@ void CurveDisplay::update (double dt, bool render)
             lastLabelRepaint = now;
             rootLabel.repaint();
         }
-        repaint();
+        const PaintKey key { in.carve.root, in.carve.width,    in.carve.slope,         in.carve.depth,
+                             status,        detection.hasRoot, detection.rootFrequency };
+        if (curves.movedInLastUpdate() || ! (key == lastPainted))
+        {
+            lastPainted = key;
+            ++paintRequests;
+            repaint();
+        }
     }
 }
 
@@ -252,6 +260,7 @@ void CurveDisplay::resized()
 {
     layoutStrip();
     background.image = {};
+    lastPainted = {};
 }
 
 void CurveDisplay::layoutStrip()

@@ -130,6 +130,27 @@ private:
         double root = 0;
     } background;
 
+    // What a painted frame showed besides the moving curves; an unchanged key and curves that did
+    // not move mean the next frame would look the same and is not painted.
+    struct PaintKey
+    {
+        double root = -1;
+        float width = 0, slope = 0, depth = 0;
+        juce::String status;
+        bool hasRoot = false;
+        float detectedRoot = 0;
+        bool operator== (const PaintKey& o) const
+        {
+            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && status == o.status &&
+                   hasRoot == o.hasRoot && detectedRoot == o.detectedRoot;
+        }
+    } lastPainted;
+
+public:
+    // Frames painted so far (tests check that an idle display paints nothing).
+    int paintRequests = 0;
+
+private:
     std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
     Curve::DisplayArray carvedValues {}, overlapValues {};
 };

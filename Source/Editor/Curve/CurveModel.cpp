@@ -38,15 +38,18 @@ void releaseCoefficients (double dtSeconds, DisplayArray& out)
     }
 }
 
-float smoothToward (DisplayArray& values, const float* t, float attack, const DisplayArray& release)
+float smoothToward (DisplayArray& values, const float* t, float attack, const DisplayArray& release, float& movement)
 {
-    float largest = 0.0f;
+    float largest = 0.0f, change = 0.0f;
     for (size_t j = 0; j < values.size(); ++j)
     {
         const float k = t[j] > values[j] ? attack : release[j];
-        values[j] += k * (t[j] - values[j]);
+        const float step = k * (t[j] - values[j]);
+        values[j] += step;
+        change = std::max (change, std::abs (step));
         largest = std::max (largest, values[j]);
     }
+    movement = std::max (movement, change);
     return largest;
 }
 
@@ -96,6 +99,8 @@ CurveModel::CurveModel() = default;
 void CurveModel::update (const Inputs& in)
 {
     const double dt = std::clamp (in.dtSeconds, 0.0, 0.1);
+    const float before[] = { inactiveAmount, noSidechainAmount, envelope, heldEnvelope };
+    float movement = 0.0f;
     const float targetInactive = (in.bypassed || in.noSidechain) ? 1.0f : 0.0f;
     const float targetNoSidechain = in.noSidechain ? 1.0f : 0.0f;
     if (! amountsInitialised)
@@ -132,7 +137,7 @@ void CurveModel::update (const Inputs& in)
         std::copy_n (in.bass->display, kDisplayPoints, targets.begin());
     else
         targets.fill (0.0f);
-    bassVisible = smoothToward (bassCurve, targets.data(), attack, release) > 0.001f;
+    bassVisible = smoothToward (bassCurve, targets.data(), attack, release, movement) > 0.001f;
 
     const bool normalise = in.kickMagnitudes != nullptr && in.referencePeak > 0.0f && in.sidechainUsable;
     windowTime += dt;
@@ -152,7 +157,7 @@ void CurveModel::update (const Inputs& in)
             targets[(size_t) j] = kickTarget (j, in.kickMagnitudes[j], in.referencePeak);
     else
         targets.fill (0.0f);
-    kickVisible = smoothToward (kickCurve, targets.data(), attack, release) > 0.001f;
+    kickVisible = smoothToward (kickCurve, targets.data(), attack, release, movement) > 0.001f;
 
     if (bassValid && in.capturedKickValid)
     {
@@ -166,7 +171,12 @@ void CurveModel::update (const Inputs& in)
     }
     else
         coverageTarget.fill (0.0f);
-    overlapVisible = smoothToward (coverage, coverageTarget.data(), attack, release) > 0.001f;
+    overlapVisible = smoothToward (coverage, coverageTarget.data(), attack, release, movement) > 0.001f;
+
+    const float after[] = { inactiveAmount, noSidechainAmount, envelope, heldEnvelope };
+    for (size_t i = 0; i < std::size (after); ++i)
+        movement = std::max (movement, std::abs (after[i] - before[i]));
+    moved = movement > 2e-5f;
 }
 
 void CurveModel::advanceDisplayedDepth (float target, std::uint32_t nowMs)

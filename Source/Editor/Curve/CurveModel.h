@@ -24,8 +24,8 @@ float attackCoefficient (double dtSeconds);
 void releaseCoefficients (double dtSeconds, DisplayArray& out);
 
 // Smooths values toward targets (attack when rising, per-bin release when falling); returns the
-// largest value afterwards.
-float smoothToward (DisplayArray& values, const float* targets, float attack, const DisplayArray& release);
+// largest value afterwards and raises `movement` to the largest change of a value.
+float smoothToward (DisplayArray& values, const float* targets, float attack, const DisplayArray& release, float& movement);
 
 // The kick's live spectrum as drawn: tilt-weighted and normalised to the reference peak P, which
 // lands at 0.85 of the plot; the plot spans 40 dB.
@@ -57,8 +57,12 @@ public:
         CarveShape carve; // root, width, slope and depth as set
     };
 
-    // One update; `render` is whether this frame will be painted (the masking runs only then).
+    // One update.
     void update (const Inputs& in);
+
+    // Whether the last update moved anything by more than a hundredth of a pixel on a tall plot:
+    // when nothing moved, the frame needs no repaint.
+    bool movedInLastUpdate() const noexcept { return moved; }
 
     // Displayed depth for the carved bass: rises at once, falls with 120 ms.
     void advanceDisplayedDepth (float target, std::uint32_t nowMs);
@@ -84,6 +88,7 @@ public:
     bool hasDisplayedDepth = false;
 
 private:
+    bool moved = true;
     DisplayArray release {}, targets {}, coverageTarget {}, blurScratch {};
 };
 } // namespace Thudlantern::Curve
