@@ -256,6 +256,13 @@ void CurveDisplay::watchSidechain()
     lastUsable = usable;
 }
 
+void CurveDisplay::invalidateCaches()
+{
+    background.image = {};
+    statusCache = {};
+    lastPainted = {};
+}
+
 void CurveDisplay::resized()
 {
     layoutStrip();

@@ -39,6 +39,10 @@ public:
     void watchdog();
 
     juce::String statusLine() const;
+
+    // Drops the cached grid picture and status fitting (after a font or colour change); the next
+    // paint builds them again.
+    void invalidateCaches();
     const Curve::CurveModel& model() const noexcept { return curves; }
     bool readsAnalysers() const noexcept { return kickClaim.isHeld() && bassClaim.isHeld() && snapshotClaim.isHeld(); }
     bool isDragging() const noexcept { return dragging; }
