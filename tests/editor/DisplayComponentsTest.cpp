@@ -160,6 +160,29 @@ TEST_F (CurveDisplayTest, FirstBlockAfterOpeningIsTheBaselineAndRestoredResultsS
     EXPECT_TRUE (processor.loadPosition (DetectionModes::sub).hasPosition);
 }
 
+TEST_F (CurveDisplayTest, ASidechainChangeAfterADetectionItShowedErasesThatDetection)
+{
+    prepare();
+    CurveDisplay display (processor, nullptr, nullptr);
+    runBlock();
+    display.frame (0.0);
+    // What the processor does with a found root: positions stored, root shown, result finished.
+    const RootPosition sub { true, 9, 0, 0.0f, "ROOT A1" };
+    processor.storePosition (DetectionModes::sub, sub);
+    processor.applyPosition (sub);
+    processor.detectionFinished.store (true);
+    display.frame (1 / 60.0);
+    EXPECT_FALSE (processor.detectionFinished.load()); // shown
+
+    processor.releaseResources();
+    prepare (juce::AudioChannelSet::mono());
+    runBlock();
+    display.frame (2 / 60.0);
+    EXPECT_FALSE (processor.loadPosition (DetectionModes::sub).hasPosition);
+    EXPECT_FALSE (processor.hasRoot.load());
+    EXPECT_TRUE (processor.detectionMessage.isEmpty());
+}
+
 TEST_F (CurveDisplayTest, NoSidechainDimsAndSaysSo)
 {
     CurveDisplay display (processor, nullptr, nullptr);
