@@ -28,18 +28,15 @@ struct DisplayPictureTest : ::testing::Test
     void TearDown() override { folder.deleteRecursively(); }
 };
 
-// Pixels close to a colour inside a region.
-int countNear (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance)
+// Pixels of a hue family inside a region: the curves are drawn with an opacity that follows the
+// kick's envelope, so the exact colour depends on where in a beat the render ends.
+template <typename Test> int countPixels (const juce::Image& image, juce::Rectangle<int> area, Test&& test)
 {
     int n = 0;
     for (int y = area.getY(); y < area.getBottom(); y += 2)
         for (int x = area.getX(); x < area.getRight(); x += 2)
-        {
-            const auto c = image.getPixelAt (x, y);
-            if (std::abs (c.getRed() - colour.getRed()) < tolerance && std::abs (c.getGreen() - colour.getGreen()) < tolerance &&
-                std::abs (c.getBlue() - colour.getBlue()) < tolerance)
+            if (const auto c = image.getPixelAt (x, y); test ((int) c.getRed(), (int) c.getGreen(), (int) c.getBlue()))
                 ++n;
-        }
     return n;
 }
 
@@ -52,10 +49,12 @@ TEST_F (DisplayPictureTest, ARenderLeavesSpectraCarveAndStatusOnTheDisplays)
         const auto picture = renderDisplayPicture (request, error);
         ASSERT_TRUE (picture.isValid()) << error;
         EXPECT_EQ (picture.getWidth(), juce::roundToInt (791 * scale));
-        // The plot: kick orange and bass blue strokes are both there.
+        // The plot: the kick's orange and the bass's blue are both there.
         const auto plot = juce::Rectangle<int> (60, 80, 680, 250) * scale;
-        EXPECT_GT (countNear (picture, plot, juce::Colour (0xffd98c5f), 40), 10) << scale;
-        EXPECT_GT (countNear (picture, plot, juce::Colour (0xff7d9ad6), 40), 10) << scale;
+        const auto orange = [] (int r, int g, int b) { return r > 60 && r > g + 20 && g > b + 5; };
+        const auto blue = [] (int r, int, int b) { return b > r + 40; };
+        EXPECT_GT (countPixels (picture, plot, orange), 10) << scale;
+        EXPECT_GT (countPixels (picture, plot, blue), 100) << scale;
     }
 }
 

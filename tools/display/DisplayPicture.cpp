@@ -16,9 +16,17 @@ namespace
 {
 constexpr int kBlockSize = 256;
 constexpr double kFrameSeconds = 1.0 / 60.0;
-// Offline the audio runs far ahead of the analyser threads; a short pause per frame lets them
-// turn the queued samples into spectra as they would in real time.
-constexpr int kAnalyserPauseMs = 3;
+// Offline the audio runs far ahead of the analyser threads; before each frame the tool waits
+// (bounded) for both analysers to publish something new, as they would have in real time, so a
+// busy machine gives the same picture as an idle one.
+constexpr int kAnalyserWaitMs = 40;
+
+template <typename Ready> void waitBriefly (Ready&& ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (kAnalyserWaitMs);
+    while (! ready() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+}
 
 juce::AudioChannelSet channelsFor (int n) { return n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); }
 
@@ -112,7 +120,9 @@ juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& e
         }
         while (nextFrame <= seconds)
         {
-            std::this_thread::sleep_for (std::chrono::milliseconds (kAnalyserPauseMs));
+            // The display is these buffers' one reader, on this thread, so asking is safe.
+            waitBriefly ([&] { return processor.getKickSpectrumAnalyzer().frames.hasFresh(); });
+            waitBriefly ([&] { return processor.getBassSpectrumAnalyzer().covers.hasFresh(); });
             blanks.blankAt (nextFrame);
             nextFrame += kFrameSeconds;
         }
