@@ -61,10 +61,11 @@ juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& e
     auto& calibrator = processor.getRootCalibrator();
     calibrator.onResult = [&] (const CalibrationResultForUI& result) { processor.handleCalibrationResult (result); };
 
-    const int bassChannels = bass.buffer.getNumChannels(), kickChannels = kick.buffer.getNumChannels();
+    const int bassChannels = bass.buffer.getNumChannels();
+    const int kickChannels = request.withoutSidechain ? 0 : kick.buffer.getNumChannels();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (channelsFor (bassChannels));
-    layout.inputBuses.add (channelsFor (kickChannels));
+    layout.inputBuses.add (kickChannels == 0 ? juce::AudioChannelSet::disabled() : channelsFor (kickChannels));
     layout.outputBuses.add (channelsFor (bassChannels));
     processor.setBusesLayout (layout);
     processor.setRateAndBufferSizeDetails (rate, kBlockSize);

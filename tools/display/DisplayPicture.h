@@ -10,6 +10,7 @@ struct PictureRequest
     float scale = 1.0f;             // window width ÷ 871
     juce::StringPairArray settings; // parameter id → text, as the host would show it
     bool detectRoot = true;         // ask for a root detection when the render starts
+    bool withoutSidechain = false;  // the host routes no sidechain: the kick file is not used
 };
 
 // Renders the files through a real processor offline, driving the curve display and the top row

@@ -9,7 +9,7 @@ namespace
 int usage()
 {
     std::cerr << "usage: thudlantern-display-picture --bass FILE --kick FILE -o FILE.png [--scale S] [--set id=value]... "
-                 "[--no-detect] [--force]\n";
+                 "[--no-detect] [--no-sidechain] [--force]\n";
     return 2;
 }
 } // namespace
@@ -41,6 +41,8 @@ int main (int argc, char** argv)
         }
         else if (arg == "--no-detect")
             request.detectRoot = false;
+        else if (arg == "--no-sidechain")
+            request.withoutSidechain = true;
         else if (arg == "--force")
             force = true;
         else
