@@ -42,6 +42,7 @@ install: build
 
 bench: build
 	@$(BUILD)/bench/engine/thudlantern_engine_bench
+	@$(BUILD)/bench/thudlantern_display_bench
 
 # The state fuzzer (libFuzzer, Clang, address and undefined-behaviour sanitizers) in a build of its
 # own. New inputs it finds go to $(FUZZ_BUILD)/corpus; the committed seeds are only read.
