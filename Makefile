@@ -31,7 +31,11 @@ demo: build
 	  --auto-root --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-delta.wav --force \
 	  --auto-root --set depth=12 --set width=2 --set release=120 --delta >/dev/null
-	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json"
+	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
+	  --set depth=12 --set width=2 --set release=120 -o $(DEMO)/displays.png --force
+	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
+	  --set depth=12 --set width=2 --set release=120 --scale 2 -o $(DEMO)/displays@2x.png --force
+	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, displays.png, displays@2x.png"
 
 install: build
 	@cmake --install $(BUILD)
@@ -41,6 +45,7 @@ bench: build
 	@scripts/install-deps.sh zam-plugins
 	@$(BUILD)/bench/engine/thudlantern_engine_bench
 	@$(BUILD)/bench/peer/thudlantern_peer_bench 2>/dev/null
+	@$(BUILD)/bench/thudlantern_display_bench
 
 # The state fuzzer (libFuzzer, Clang, address and undefined-behaviour sanitizers) in a build of its
 # own. New inputs it finds go to $(FUZZ_BUILD)/corpus; the committed seeds are only read.

@@ -230,5 +230,19 @@ RootPosition DetectionPositions::computePunch()
     return punch;
 }
 
+void DetectionPositions::resetStatus (bool eraseResults)
+{
+    published.detectionMessage = {};
+    published.detectionFinished.store (false);
+    published.detectionConfidence.store (0);
+    if (! eraseResults)
+        return;
+    published.hasRoot.store (false);
+    published.rootFrequency.store (0.0f);
+    calibrator.clearSpectrum();
+    storePosition (modes::sub, {});
+    storePosition (modes::punch, {});
+}
+
 void DetectionPositions::startRequestedDetection() { calibrator.startListening(); }
 } // namespace Thudlantern

@@ -37,6 +37,11 @@ public:
     RootPosition computePunch();
     void storeCurrentAsPosition();
 
+    // The curve display, when the sidechain it listened to changed: the status line and the
+    // finished mark start afresh; with `eraseResults` (a result of this session is on show) the
+    // applied root, both stored positions and the kick snapshot go too.
+    void resetStatus (bool eraseResults);
+
     // After the tree was replaced as a whole. A state saved before positions existed gets its sub
     // position from its own root and no punch.
     void syncFromTree (bool statePredatesPositions);

@@ -1,0 +1,722 @@
+#include "Editor/Curve/CurveDisplay.h"
+
+#include "Analysis/Root/NoteMapping.h"
+#include "Analysis/Spectrum/DisplayTilt.h"
+#include "Editor/Curve/Tint.h"
+#include "Editor/DetectionStatusAccess.h"
+#include "Editor/Layout/TopRowGeometry.h"
+#include "Processor/ThudlanternProcessor.h"
+#include "Quillforge/Fonts/CoreFontCache.h"
+
+namespace Thudlantern
+{
+namespace
+{
+const juce::Colour kInk (0xffaa9b87);
+
+const juce::StringArray& rootIds()
+{
+    static const juce::StringArray ids { ParamIds::root, ParamIds::oct, ParamIds::tune };
+    return ids;
+}
+
+float widestRootName()
+{
+    float widest = 0;
+    const auto font = Quillforge::boldTextFont (26.0f);
+    for (int oct = 0; oct < 3; ++oct)
+        for (int n = 0; n < 12; ++n)
+            widest = std::max (widest, font.getStringWidthFloat (noteText (n, oct)));
+    return widest;
+}
+
+float widestFrequencyText()
+{
+    const auto font = Quillforge::boldTextFont (21.0f);
+    juce::String digit = "0";
+    for (char d = '1'; d <= '9'; ++d)
+        if (font.getStringWidthFloat (juce::String::charToString (d)) > font.getStringWidthFloat (digit))
+            digit = juce::String::charToString (d);
+    const auto twoDigits = digit + digit + "." + digit + digit + " Hz";
+    return std::max (
+        { font.getStringWidthFloat (twoDigits), font.getStringWidthFloat ("1" + twoDigits), font.getStringWidthFloat ("2" + twoDigits) });
+}
+} // namespace
+
+CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FramePacer* fp, MillisecondClock c)
+    : rootLabel (p), processor (p), blanks (b), pacer (fp), clock (std::move (c)), kickClaim (&p.getKickSpectrumAnalyzer().frames),
+      bassClaim (&p.getBassSpectrumAnalyzer().covers), snapshotClaim (&p.getRootCalibrator().getSnapshots().displaySnapshots)
+{
+    autoDetectButton.onClick = [this] { processor.getPositions().startRequestedDetection(); };
+    subPunchButton.onClick = [this] { processor.getPositions().toggleDetectionMode(); };
+    for (juce::Component* child :
+         { (juce::Component*) &rootLabel, (juce::Component*) &autoDetectButton, (juce::Component*) &subPunchButton })
+    {
+        child->setMouseClickGrabsKeyboardFocus (false);
+        addAndMakeVisible (child);
+    }
+    lastPunch = readDetectionStatus (processor).mode == 1;
+    subPunchButton.punchSelected = lastPunch;
+    lastUsable = sidechainUsable();
+    lastChannelCount = processor.getMeters().sidechainChannelCount.load();
+    autoDetectButton.setEnabled (lastUsable);
+    subPunchButton.setEnabled (lastUsable);
+    blockAtOpen = processor.getMeters().lastProcessMs.load();
+
+    const bool noSidechain = statusLine() == Curve::kNoSidechainText;
+    const bool bypassed = processor.getParameterTree().getRawParameterValue (ParamIds::bypass)->load() > 0.5f;
+    curves.inactiveAmount = (bypassed || noSidechain) ? 1.0f : 0.0f;
+    curves.noSidechainAmount = noSidechain ? 1.0f : 0.0f;
+    curves.amountsInitialised = true;
+
+    wheelTimer.callback = [this] { endWheelGesture(); };
+    if (blanks != nullptr)
+        blankHandle = blanks->add ([this] (double t) { frame (t); });
+    startTimerHz (30);
+
+    processor.getBassSpectrumAnalyzer().analyser.activeViewers.fetch_add (1);
+    processor.getKickSpectrumAnalyzer().activeViewers.fetch_add (1);
+}
+
+CurveDisplay::~CurveDisplay()
+{
+    stopTimer();
+    if (blanks != nullptr)
+        blanks->remove (blankHandle);
+    endWheelGesture();
+    if (dragging)
+    {
+        dragging = false;
+        processor.endGestures (rootIds());
+    }
+    processor.getBassSpectrumAnalyzer().analyser.activeViewers.fetch_sub (1);
+    processor.getKickSpectrumAnalyzer().activeViewers.fetch_sub (1);
+}
+
+void CurveDisplay::setScale (float s)
+{
+    scale = s;
+    lastPainted = {};
+    rootLabel.setScale (s);
+    autoDetectButton.unit = s;
+    subPunchButton.unit = s;
+    layoutStrip();
+    repaint();
+}
+
+bool CurveDisplay::sidechainUsable() const
+{
+    const auto& m = processor.getMeters();
+    return m.sidechainChannelCount.load() >= 1 && ! m.sidechainIsCopy.load();
+}
+
+juce::String CurveDisplay::statusLine() const
+{
+    auto& calibrator = processor.getRootCalibrator();
+    Curve::StatusInputs in;
+    in.calibratorState = (int) calibrator.getState();
+    in.autoStarted = calibrator.isAutoStarted();
+    in.secondsLeft = calibrator.secondsLeft();
+    in.sidechainUsable = sidechainUsable();
+    in.sidechainSilent = processor.getMeters().sidechainSilent.load();
+    in.detectionMessage = readDetectionStatus (processor).message;
+    return Curve::statusLine (in);
+}
+
+Curve::Plot CurveDisplay::plot() const
+{
+    return Curve::makePlot ((float) getWidth(), (float) getHeight(), scale, processor.getRootFrequencyHz(), stripHeight);
+}
+
+Curve::CarveShape CurveDisplay::carveShape() const
+{
+    auto& tree = processor.getParameterTree();
+    return { processor.getRootFrequencyHz(), tree.getRawParameterValue (ParamIds::width)->load(),
+             tree.getRawParameterValue (ParamIds::slope)->load(), tree.getRawParameterValue (ParamIds::depth)->load() };
+}
+
+void CurveDisplay::frame (double t)
+{
+    const auto step = timing.blank (t, pacer, clock());
+    update (step.dt, step.render);
+}
+
+void CurveDisplay::watchdog()
+{
+    double dt = 0;
+    if (timing.watchdog (clock(), dt))
+        update (dt, true);
+}
+
+void CurveDisplay::update (double dt, bool render)
+{
+    const auto now = clock();
+    const bool usable = sidechainUsable();
+    const auto status = statusLine();
+
+    Curve::CurveModel::Inputs in;
+    in.dtSeconds = dt;
+    in.nowMs = now;
+    in.bypassed = processor.getParameterTree().getRawParameterValue (ParamIds::bypass)->load() > 0.5f;
+    in.noSidechain = status == Curve::kNoSidechainText;
+    in.sidechainUsable = usable;
+    in.duckAmount = processor.getMeters().duckAmount.load();
+    in.carve = carveShape();
+
+    bool newCapture = false;
+    const LiveSpectrumFrame* kick = nullptr;
+    if (readsAnalysers())
+    {
+        auto& snapshots = processor.getRootCalibrator().getSnapshots();
+        newCapture = snapshots.displaySnapshots.hasFresh();
+        const auto& captured = snapshots.displaySnapshots.acquire();
+        auto& covers = processor.getBassSpectrumAnalyzer().covers;
+        bassFrame = &covers.acquire();
+
+        auto& frames = processor.getKickSpectrumAnalyzer().frames;
+        in.kickFrameIsNew = frames.hasFresh();
+        kick = &frames.acquire();
+        const bool present = kick->valid && kick->level >= 0.001f;
+        if (in.kickFrameIsNew && present && usable)
+            snapshots.decayReferencePeak ((float) tiltWeightedPeak (kick->magnitudes));
+        in.referencePeak = snapshots.getReferencePeak();
+        in.kickMagnitudes = present ? kick->magnitudes : nullptr;
+        in.kickFrameIsNew = in.kickFrameIsNew && present;
+
+        const double root = processor.getRootFrequencyHz();
+        if (root != capturedKickRoot || (newCapture && captured.valid))
+        {
+            capturedKick = captured;
+            capturedKickRoot = root;
+        }
+    }
+    in.bass = bassFrame;
+    in.capturedKickValid = capturedKick.valid;
+    curves.update (in);
+    curves.advanceDisplayedDepth (in.carve.depth * curves.envelope, now);
+
+    const auto detection = readDetectionStatus (processor);
+    if (detection.finished)
+    {
+        detectedWhileOpen = true;
+        markDetectionShown (processor);
+    }
+    auto& calibrator = processor.getRootCalibrator();
+    const bool autoEnabled = usable && (calibrator.getState() == RootCalibrator::kIdle || calibrator.isAutoStarted());
+    if (autoDetectButton.isEnabled() != autoEnabled)
+        autoDetectButton.setEnabled (autoEnabled);
+    if (subPunchButton.isEnabled() != usable)
+        subPunchButton.setEnabled (usable);
+    if ((detection.mode == 1) != lastPunch)
+    {
+        lastPunch = detection.mode == 1;
+        subPunchButton.punchSelected = lastPunch;
+        subPunchButton.repaint();
+    }
+    watchSidechain();
+
+    layoutStrip();
+    if (render)
+    {
+        if ((std::uint32_t) (now - lastLabelRepaint) >= 100)
+        {
+            lastLabelRepaint = now;
+            rootLabel.repaint();
+        }
+        const PaintKey key { in.carve.root, in.carve.width,    in.carve.slope,         in.carve.depth,
+                             status,        detection.hasRoot, detection.rootFrequency };
+        if (curves.movedInLastUpdate() || ! (key == lastPainted))
+        {
+            lastPainted = key;
+            ++paintRequests;
+            repaint();
+        }
+    }
+}
+
+void CurveDisplay::watchSidechain()
+{
+    const auto& m = processor.getMeters();
+    const int count = m.sidechainChannelCount.load();
+    const bool usable = sidechainUsable();
+    // The first block after opening may bring the sidechain the host had all along (a count that
+    // was 0 only because no block had run): that is the baseline, not a change.
+    if (! baselineTaken)
+    {
+        if (m.lastProcessMs.load() == blockAtOpen)
+            return;
+        baselineTaken = true;
+    }
+    else if (count != lastChannelCount || usable != lastUsable)
+    {
+        resetDetectionStatus (processor, detectedWhileOpen);
+        detectedWhileOpen = false;
+    }
+    lastChannelCount = count;
+    lastUsable = usable;
+}
+
+void CurveDisplay::invalidateCaches()
+{
+    background.image = {};
+    statusCache = {};
+    lastPainted = {};
+}
+
+void CurveDisplay::resized()
+{
+    layoutStrip();
+    background.image = {};
+    lastPainted = {};
+}
+
+void CurveDisplay::layoutStrip()
+{
+    const float s = scale, W = (float) getWidth(), H = (float) getHeight();
+    const float y0 = std::round (H - s * stripHeight);
+    const float gap = std::ceil (0.75f * s);
+    const float e = H - y0 - gap;
+    const int E = juce::roundToInt (e);
+    int A = juce::roundToInt (32.4f * s);
+    if ((E - A) % 2 != 0)
+        A += 1;
+    const float a = (float) std::min (E, A);
+    const float t = y0 + gap + (e - a) / 2.0f;
+    const float m = 15.0f * s;
+    static const float wn = widestRootName(), wf = widestFrequencyText(),
+                       wb = Quillforge::boldTextFont (17.2f).getStringWidthFloat ("auto-detect") + 68.8f,
+                       c = std::max (0.0f, (wf - Quillforge::boldTextFont (21.0f).getStringWidthFloat ("55.00 Hz")) / 2.0f);
+    const int top = juce::roundToInt (t), height = juce::roundToInt (a);
+    stripItemTop = t;
+    stripItemHeight = a;
+
+    rootLabel.setBounds (juce::roundToInt (m), top, juce::roundToInt (m + 20.0f * s + s * wn) - juce::roundToInt (m), height);
+    separatorX[0] = m + 20.0f * s + s * wn + m / 2.0f;
+    frequencyField = { m + 20.0f * s + s * wn + m + s * c, t, s * wf, a };
+    separatorX[1] = (frequencyField.getX() - s * c) + s * wf + m / 2.0f;
+    const float x2 = separatorX[1] - m / 2.0f + m + s * wb + m;
+    const int L = (int) std::ceil (separatorX[1] + 0.5f), R = juce::roundToInt (x2);
+    const int o = juce::roundToInt (((float) (R - L) - s * wb) / 2.0f);
+    autoDetectButton.setBounds (L + o, top, R - L - 2 * o, height);
+    subPunchButton.setBounds (juce::roundToInt (x2), top, juce::roundToInt (x2 + 132.0f * s) - juce::roundToInt (x2), height);
+    statusField = { x2 + 132.0f * s + m, t, std::max (0.0f, W - m - (x2 + 132.0f * s + m)), a };
+}
+
+bool CurveDisplay::inPlot (juce::Point<float> p) const
+{
+    return p.x >= 0 && p.x < (float) getWidth() && p.y >= 16.0f * scale && p.y < std::round ((float) getHeight() - scale * stripHeight);
+}
+
+void CurveDisplay::mouseMove (const juce::MouseEvent& e)
+{
+    setMouseCursor (dragging || inPlot (e.position) ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void CurveDisplay::mouseExit (const juce::MouseEvent&)
+{
+    if (! dragging)
+        setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void CurveDisplay::mouseDown (const juce::MouseEvent& e)
+{
+    if (! inPlot (e.position) || dragging)
+        return;
+    dragStartX = e.position.x;
+    dragStartHz = processor.getRootFrequencyHz();
+    dragging = true;
+    wheelTimer.stopTimer();
+    endWheelGesture();
+    processor.beginGestures (rootIds());
+    if (onRootDragChanged)
+        onRootDragChanged (true);
+}
+
+void CurveDisplay::mouseDrag (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    const float perOctave = (float) getWidth() / 2.5f;
+    if (perOctave <= 0)
+        return;
+    // Dragging right lowers the root: the spectrum follows the pointer, the root stays central.
+    processor.setRootFromFrequency (dragStartHz * std::pow (2.0, -(e.position.x - dragStartX) / perOctave));
+}
+
+void CurveDisplay::mouseUp (const juce::MouseEvent& e)
+{
+    if (! dragging)
+        return;
+    dragging = false;
+    mouseMove (e);
+    processor.endGestures (rootIds());
+    if (onRootDragChanged)
+        onRootDragChanged (false);
+}
+
+void CurveDisplay::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (! inPlot (e.position))
+        return;
+    const double hz = processor.getRootFrequencyHz() * std::pow (2.0, wheel.deltaY * 0.02);
+    if (! dragging && ! wheelGestureOpen)
+    {
+        processor.beginGestures (rootIds());
+        wheelGestureOpen = true;
+    }
+    processor.setRootFromFrequency (hz);
+    if (wheelGestureOpen)
+        wheelTimer.startTimer (400);
+}
+
+void CurveDisplay::endWheelGesture()
+{
+    wheelTimer.stopTimer();
+    if (! wheelGestureOpen)
+        return;
+    wheelGestureOpen = false;
+    processor.endGestures (rootIds());
+}
+
+void CurveDisplay::paint (juce::Graphics& g)
+{
+    const float s = scale;
+    const auto p = plot();
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        juce::Path clip;
+        clip.addRoundedRectangle (getLocalBounds().toFloat(), 8.0f * s);
+        g.reduceClipRegion (clip);
+        paintBackground (g, p);
+        g.reduceClipRegion (0, 0, getWidth(), getHeight());
+        paintSpectra (g, p);
+        paintCarve (g, p);
+        paintLabels (g, p);
+        if (curves.noSidechainAmount > 0)
+        {
+            g.setColour (juce::Colour (0xff141414).withAlpha (curves.noSidechainAmount * 0.6f));
+            g.fillRect (0.0f, 0.0f, p.width, p.bottom());
+        }
+    }
+    paintStrip (g);
+    if (curves.noSidechainAmount > 0)
+        paintHelp (g, p, curves.noSidechainAmount);
+    curves.flashLatch = false;
+}
+
+void CurveDisplay::paintBackground (juce::Graphics& g, const Curve::Plot& p)
+{
+    const float density = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (background.image.isNull() || background.bounds != getLocalBounds() || background.density != density || background.scale != scale ||
+        background.root != p.root)
+    {
+        background = { juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (getWidth() * density)),
+                                    std::max (1, juce::roundToInt (getHeight() * density)), true),
+                       getLocalBounds(), density, scale, p.root };
+        juce::Graphics bg (background.image);
+        bg.addTransform (juce::AffineTransform::scale (density));
+        bg.setColour (juce::Colour (0xff262626));
+        const float left = std::max (0.0f, p.bandLeft()), right = std::min (p.width, p.bandRight());
+        if (right > left)
+            for (float db : Curve::gridLevelsDb())
+                bg.fillRect (left, p.yDb (db), right - left, 1.0f);
+        for (const auto& line : Curve::gridLines (p, scale))
+            bg.fillRect (line.x - 0.5f, p.top, 1.0f, p.height);
+        bg.setColour (kInk.withAlpha (0.35f));
+        bg.fillRect (p.x (p.root) - 1.0f, p.top, 2.0f, p.height);
+    }
+    g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / density));
+}
+
+void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
+{
+    const float s = scale, bottom = p.bottom(), top = p.top;
+    const float held = curves.heldEnvelope;
+    const float bandL = p.bandLeft(), bandR = p.bandRight();
+
+    // Three vertical slices: outside the kick's plausible range everything is drawn fainter.
+    const auto inSlices = [&] (float opacity, const std::function<void (float)>& draw)
+    {
+        const float edges[] = { -1e6f, bandL, bandR, 1e6f };
+        const float weights[] = { 0.4f, 1.0f, 0.4f };
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (juce::Rectangle<float> (edges[i], -1e6f, edges[i + 1] - edges[i], 2e6f).getSmallestIntegerContainer());
+            draw (opacity * weights[i]);
+        }
+    };
+    const auto areaUnder = [&] (const std::vector<juce::Point<float>>& pts, float raise)
+    {
+        juce::Path path;
+        path.startNewSubPath (pts.front().x, bottom);
+        auto raised = pts;
+        for (auto& q : raised)
+            q.y -= raise;
+        Curve::appendSmoothCurve (path, raised, top - raise, bottom, true);
+        path.lineTo (pts.back().x, bottom);
+        path.closeSubPath();
+        return path;
+    };
+
+    if (curves.kickVisible)
+    {
+        Curve::samplePoints (p, s, curves.kickCurve.data(), kickPoints);
+        const auto c = Curve::tint (juce::Colour (0xffd98c5f), curves.inactiveAmount);
+        for (const auto& layer : { std::pair { 4.0f, 0.25f }, std::pair { 2.0f, 0.5f }, std::pair { 0.0f, 1.0f } })
+        {
+            const auto path = areaUnder (kickPoints, layer.first * s);
+            inSlices (held * layer.second,
+                      [&] (float o)
+                      {
+                          g.setGradientFill (
+                              juce::ColourGradient (c.withAlpha (0.78f * o), 0, top, c.withAlpha (0.06f * o), 0, bottom, false));
+                          g.fillPath (path);
+                      });
+        }
+        juce::Path line;
+        Curve::appendSmoothCurve (line, kickPoints, top, bottom, false);
+        g.setColour (c.withAlpha (0.35f + held * (0.9f - 0.35f)));
+        g.strokePath (line, juce::PathStrokeType (1.3f * s));
+    }
+
+    const auto carve = carveShape();
+    const auto bandGradient = [&] (juce::Colour c, float in, float out)
+    {
+        juce::ColourGradient gradient (c.withAlpha (out), 0, 0, c.withAlpha (out), p.width, 0, false);
+        const auto at = [&] (float x) { return juce::jlimit (0.0, 1.0, (double) (x / std::max (1.0f, p.width))); };
+        gradient.addColour (at (bandL), c.withAlpha (out));
+        gradient.addColour (juce::jmin (1.0, at (bandL) + 0.0001), c.withAlpha (in));
+        gradient.addColour (at (bandR), c.withAlpha (in));
+        gradient.addColour (juce::jmin (1.0, at (bandR) + 0.0001), c.withAlpha (out));
+        return gradient;
+    };
+    if (curves.bassVisible)
+    {
+        for (int j = 0; j < kDisplayPoints; ++j)
+            carvedValues[(size_t) j] = juce::jlimit (
+                0.0f, 1.0f, curves.bassCurve[(size_t) j] - (float) carve.weight (displayFrequency (j)) * curves.displayedDepth / 40.0f);
+        Curve::samplePoints (p, s, curves.bassCurve.data(), bassPoints);
+        Curve::samplePoints (p, s, carvedValues.data(), carvedPoints);
+        const auto fill = Curve::tint (juce::Colour (0xff24448a), curves.inactiveAmount);
+        g.setGradientFill (bandGradient (fill, 0.7f, 0.28f));
+        g.fillPath (areaUnder (carvedPoints, 0));
+        if (curves.displayedDepth > 0.01f)
+        {
+            juce::Path between;
+            Curve::appendSmoothCurve (between, bassPoints, top, bottom, false);
+            auto reversed = carvedPoints;
+            std::reverse (reversed.begin(), reversed.end());
+            Curve::appendSmoothCurve (between, reversed, top, bottom, true);
+            between.closeSubPath();
+            g.setGradientFill (bandGradient (fill, 0.2f, 0.08f));
+            g.fillPath (between);
+        }
+        juce::Path line;
+        Curve::appendSmoothCurve (line, carvedPoints, top, bottom, false);
+        g.setColour (Curve::tint (juce::Colour (0xff7d9ad6), curves.inactiveAmount));
+        g.strokePath (line, juce::PathStrokeType (1.5f * s));
+    }
+
+    if (curves.overlapVisible && curves.bassVisible && curves.kickVisible)
+    {
+        for (size_t j = 0; j < overlapValues.size(); ++j)
+            overlapValues[j] = std::min (curves.kickCurve[j], carvedValues[j]);
+        Curve::samplePoints (p, s, overlapValues.data(), overlapPoints);
+        const auto colourAt = [] (float t)
+        {
+            return t < 0.5f ? juce::Colour (0xff5a3d8a).interpolatedWith (juce::Colour (0xff9b2d86), 2.0f * t)
+                            : juce::Colour (0xff9b2d86).interpolatedWith (juce::Colour (0xffff2800), 2.0f * (t - 0.5f));
+        };
+        const float x0 = overlapPoints.front().x, x1 = overlapPoints.back().x;
+        juce::ColourGradient gradient;
+        gradient.point1 = { x0, 0 };
+        gradient.point2 = { x1, 0 };
+        float largest = 0;
+        for (const auto& q : overlapPoints)
+        {
+            const float t = juce::jlimit (0.0f, 1.0f, Curve::valueAt (p, curves.coverage.data(), q.x));
+            largest = std::max (largest, t);
+            gradient.addColour (juce::jlimit (0.0, 1.0, (double) ((q.x - x0) / std::max (1.0f, x1 - x0))),
+                                Curve::tint (colourAt (t), curves.inactiveAmount).withAlpha (t));
+        }
+        if (largest > 0.001f)
+        {
+            g.setGradientFill (gradient);
+            g.fillPath (areaUnder (overlapPoints, 0));
+        }
+    }
+}
+
+void CurveDisplay::paintCarve (juce::Graphics& g, const Curve::Plot& p)
+{
+    const float s = scale;
+    const auto carve = carveShape();
+    if (statusLine() != Curve::kNoSidechainText)
+    {
+        juce::Path curve, dashed;
+        Curve::appendSmoothCurve (curve, Curve::carvePoints (p, carve, carve.depth), p.top, p.bottom(), false);
+        const float dashes[] = { 4.0f * s, 4.0f * s };
+        juce::PathStrokeType (1.25f * s).createDashedStroke (dashed, curve, dashes, 2);
+        g.setColour (juce::Colour (0xffd1c7bd).withAlpha (0.55f));
+        g.fillPath (dashed);
+    }
+    juce::Path live;
+    Curve::appendSmoothCurve (live, Curve::carvePoints (p, carve, (double) carve.depth * curves.envelope), p.top, p.bottom(), false);
+    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
+    g.setColour (juce::Colour (0xff0b0a09));
+    g.strokePath (live, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded));
+    g.setColour (kInk);
+    g.strokePath (live, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded));
+}
+
+void CurveDisplay::paintLabels (juce::Graphics& g, const Curve::Plot& p)
+{
+    const float s = scale;
+    g.setFont (Quillforge::lightTextFont (18.0f * s));
+    g.setColour (kInk.withAlpha (0.7f));
+    const float boxTop = p.bottom() - 24.0f * s, boxW = 64.0f * s, boxH = 20.0f * s;
+    for (const auto& line : Curve::gridLines (p, s))
+        if (line.labelled)
+            g.drawText (juce::String ((int) line.hz) + " Hz", juce::Rectangle<float> (line.x - boxW / 2, boxTop, boxW, boxH),
+                        juce::Justification::centred, false);
+    g.drawText (juce::String (Curve::leftEdgeHz (p.root)) + " Hz", juce::Rectangle<float> (28.0f * s, boxTop, boxW, boxH),
+                juce::Justification::centredLeft, false);
+    g.drawText (juce::String (Curve::rightEdgeHz (p.root)) + " Hz", juce::Rectangle<float> (p.width - 28.0f * s - boxW, boxTop, boxW, boxH),
+                juce::Justification::centredRight, false);
+
+    const auto detection = readDetectionStatus (processor);
+    if (detection.hasRoot)
+    {
+        const float x = p.x (detection.rootFrequency);
+        if (x >= 0 && x <= p.width)
+        {
+            juce::Path marker;
+            marker.addTriangle (x, p.bottom() + 3 * s, x - 4 * s, p.bottom() + 9 * s, x + 4 * s, p.bottom() + 9 * s);
+            g.setColour (kInk);
+            g.fillPath (marker);
+        }
+    }
+}
+
+void CurveDisplay::paintStrip (juce::Graphics& g)
+{
+    const float s = scale;
+    g.setColour (kInk.withAlpha (0.4f));
+    for (float x : separatorX)
+        g.fillRect (x - 0.5f, stripItemTop + 4 * s, 1.0f, std::max (0.0f, stripItemHeight - 8 * s));
+
+    g.setColour (kInk);
+    g.setFont (Quillforge::boldTextFont (21.0f * s));
+    g.drawText (juce::String (processor.getRootFrequencyHz(), 2) + " Hz", frequencyField, juce::Justification::centredLeft, false);
+
+    const auto text = statusLine();
+    if (statusCache.source != text || statusCache.scale != s || statusCache.field != statusField || statusCache.fit.fontHeight <= 0)
+    {
+        const auto widthOf = [] (const juce::String& t, float h, float k)
+        {
+            auto f = Quillforge::boldTextFont (h);
+            f.setExtraKerningFactor (k);
+            return f.getStringWidthFloat (t);
+        };
+        statusCache = { text, s, statusField, Curve::fitStatus (text, statusField.getWidth(), s, widthOf) };
+    }
+    auto font = Quillforge::boldTextFont (statusCache.fit.fontHeight);
+    font.setExtraKerningFactor (statusCache.fit.tracking);
+    g.setFont (font);
+    g.drawText (statusCache.fit.text, statusField, juce::Justification::centredRight, false);
+}
+
+void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amount)
+{
+    const float s = scale;
+    // Glyph heights are ink heights: the fonts' line boxes are taller than the letters.
+    const auto inkBox = [] (const juce::Font& f, const juce::String& t)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (f, t, 0, 0);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return outline.getBounds();
+    };
+    const float h100 = inkBox (Quillforge::boldTextFont (100.0f), "I").getHeight();
+    const auto numeralFont = Quillforge::boldTextFont (h100 > 0 ? 64.0f * s * 100.0f * 0.727f / h100 : 64.0f * s);
+    auto textFont = Quillforge::boldTextFont (21.0f * s);
+    textFont.setExtraKerningFactor (0.012f);
+    const float capI = -inkBox (textFont, "I").getY();
+    const float lineStep = 21.0f * s * 1.25f, margin = 28.0f * s;
+
+    struct Column
+    {
+        juce::String numeral, text;
+        juce::Rectangle<float> numeralBox;
+        juce::StringArray lines;
+        float left = 0, textWidth = 0, blockHeight = 0;
+    };
+    Column columns[2];
+    columns[0].numeral = "1";
+    columns[0].text = "Insert Thudlantern on your bass track";
+    columns[1].numeral = "2";
+    columns[1].text = "Select your kick as sidechain input";
+    for (auto& c : columns)
+    {
+        c.numeralBox = inkBox (numeralFont, c.numeral);
+        const float limit = 312.0f * s - 3 * margin - c.numeralBox.getWidth();
+        juce::String line;
+        for (const auto& word : juce::StringArray::fromTokens (c.text, " ", ""))
+        {
+            if (line.isEmpty())
+                line = word;
+            else if (textFont.getStringWidthFloat (line + " " + word) > limit)
+            {
+                c.lines.add (line);
+                line = word;
+            }
+            else
+                line += " " + word;
+        }
+        c.lines.add (line);
+        float lo = 1e9f, hi = -1e9f;
+        for (const auto& l : c.lines)
+        {
+            const auto box = inkBox (textFont, l);
+            lo = std::min (lo, box.getX());
+            hi = std::max (hi, box.getRight());
+        }
+        c.left = lo;
+        c.textWidth = hi - lo;
+        c.blockHeight = (float) (c.lines.size() - 1) * lineStep + capI;
+    }
+    const float P = std::round (64.0f * s + std::max ({ columns[0].blockHeight, columns[1].blockHeight, columns[0].numeralBox.getHeight(),
+                                                        columns[1].numeralBox.getHeight() }));
+    const float halfW = std::ceil (3 * margin + std::max (columns[0].numeralBox.getWidth() + columns[0].textWidth,
+                                                          columns[1].numeralBox.getWidth() + columns[1].textWidth));
+    const float c = p.width / 2.0f;
+    const juce::Rectangle<float> panel (std::round (c - halfW), std::round (p.top + p.height / 2 - P / 2), 2 * halfW, P);
+    g.setColour (kInk.withAlpha (amount));
+    g.fillRect (panel);
+    const float d = std::round (18.0f * s);
+    g.setColour (juce::Colour (0xff282323).withAlpha (0.4f * amount));
+    g.fillRect (c - 1, panel.getY() + d, 2.0f, P - 2 * d);
+
+    g.setColour (juce::Colour (0xff282323).withAlpha (amount));
+    const float centre = panel.getCentreY();
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto& col = columns[i];
+        const float start = i == 0 ? panel.getX() : c + 1;
+        g.setFont (numeralFont);
+        const float nx = start + margin - col.numeralBox.getX();
+        const float ny = centre - col.numeralBox.getHeight() / 2 - col.numeralBox.getY();
+        g.drawSingleLineText (col.numeral, juce::roundToInt (nx), juce::roundToInt (ny));
+        g.setFont (textFont);
+        const float tx = start + margin + col.numeralBox.getWidth() + margin - col.left;
+        float baseline = centre - col.blockHeight / 2 + capI;
+        for (const auto& l : col.lines)
+        {
+            g.drawSingleLineText (l, juce::roundToInt (tx), juce::roundToInt (baseline));
+            baseline += lineStep;
+        }
+    }
+}
+} // namespace Thudlantern

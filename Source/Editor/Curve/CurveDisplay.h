@@ -1,0 +1,161 @@
+#pragma once
+
+#include "Editor/Curve/CurveModel.h"
+#include "Editor/Curve/StatusLine.h"
+#include "Editor/ReaderClaim.h"
+#include "Editor/Shape/RootJogLabel.h"
+#include "Editor/Timing/DisplayClock.h"
+#include "Editor/Timing/FramePacer.h"
+#include "Quillforge/Buttons/SegmentButtons.h"
+#include "Quillforge/Compat/JuceCompat.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class ThudlanternProcessor;
+
+namespace Thudlantern
+{
+// The big screen: bass before and after the carve, the kick's live spectrum, their overlap, the
+// carve curve, the frequency grid around the root and, under the plot, the strip with the root,
+// its frequency, the detection buttons and the status line. Drag or wheel the plot to move the root.
+class CurveDisplay : public juce::Component, private juce::Timer
+{
+public:
+    CurveDisplay (ThudlanternProcessor& processor, VBlankDispatcher* blanks, FramePacer* pacer,
+                  MillisecondClock clock = systemMilliseconds());
+    ~CurveDisplay() override;
+
+    std::function<void (bool)> onRootDragChanged;
+
+    void setScale (float s);
+    float getScale() const noexcept { return scale; }
+
+    // One vertical blank at t seconds (the editor's dispatcher calls it; so do tests).
+    void frame (double timestampSeconds);
+    // The 30 Hz watchdog's work; public so tests can step it.
+    void watchdog();
+
+    juce::String statusLine() const;
+
+    // Drops the cached grid picture and status fitting (after a font or colour change); the next
+    // paint builds them again.
+    void invalidateCaches();
+    const Curve::CurveModel& model() const noexcept { return curves; }
+    bool readsAnalysers() const noexcept { return kickClaim.isHeld() && bassClaim.isHeld() && snapshotClaim.isHeld(); }
+    bool isDragging() const noexcept { return dragging; }
+    bool isWheelGestureOpen() const noexcept { return wheelGestureOpen; }
+    Curve::Plot plot() const;
+
+    RootJogLabel rootLabel;
+    Quillforge::AutoDetectButton autoDetectButton;
+    Quillforge::SubPunchButton subPunchButton;
+
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseEnter (const juce::MouseEvent& e) override { mouseMove (e); }
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void timerCallback() override { watchdog(); }
+    void update (double dt, bool render);
+    void watchSidechain();
+    void layoutStrip();
+    bool inPlot (juce::Point<float>) const;
+    bool sidechainUsable() const;
+    void endWheelGesture();
+    Curve::CarveShape carveShape() const;
+
+    void paintBackground (juce::Graphics&, const Curve::Plot&);
+    void paintSpectra (juce::Graphics&, const Curve::Plot&);
+    void paintCarve (juce::Graphics&, const Curve::Plot&);
+    void paintLabels (juce::Graphics&, const Curve::Plot&);
+    void paintStrip (juce::Graphics&);
+    void paintHelp (juce::Graphics&, const Curve::Plot&, float amount);
+
+    ThudlanternProcessor& processor;
+    VBlankDispatcher* blanks;
+    FramePacer* pacer;
+    MillisecondClock clock;
+    int blankHandle = 0;
+    FrameTiming timing;
+
+    // One reader per triple buffer: only the display holding all three claims reads them.
+    ReaderClaim kickClaim, bassClaim, snapshotClaim;
+
+    float scale = 1.0f;
+    float stripHeight = Curve::kDesignStripHeight;
+    Curve::CurveModel curves;
+    const BassCoverFrame* bassFrame = nullptr;
+    KickSpectrumFrame capturedKick {};
+    double capturedKickRoot = -1.0;
+    std::uint32_t lastLabelRepaint = 0;
+
+    // Sidechain watch: the first block after opening gives the baseline; only later changes reset.
+    std::uint32_t blockAtOpen = 0;
+    bool baselineTaken = false;
+    int lastChannelCount = 0;
+    bool lastUsable = false;
+    bool detectedWhileOpen = false; // a detection finished under this display's eyes
+    bool lastPunch = false;
+
+    bool dragging = false;
+    float dragStartX = 0;
+    double dragStartHz = 0;
+    bool wheelGestureOpen = false;
+    juce::TimedCallback wheelTimer;
+
+    juce::Rectangle<float> frequencyField, statusField;
+    float separatorX[2] {};
+    float stripItemTop = 0, stripItemHeight = 0;
+
+    // Status fitting, keyed by the text, the scale and the field.
+    struct StatusCache
+    {
+        juce::String source;
+        float scale = 0;
+        juce::Rectangle<float> field;
+        Curve::StatusFit fit;
+    } statusCache;
+
+    // Grid and root line, keyed by the size, the pixel density, the scale and the root.
+    struct BackgroundCache
+    {
+        juce::Image image;
+        juce::Rectangle<int> bounds;
+        float density = 0, scale = 0;
+        double root = 0;
+    } background;
+
+    // What a painted frame showed besides the moving curves; an unchanged key and curves that did
+    // not move mean the next frame would look the same and is not painted.
+    struct PaintKey
+    {
+        double root = -1;
+        float width = 0, slope = 0, depth = 0;
+        juce::String status;
+        bool hasRoot = false;
+        float detectedRoot = 0;
+        bool operator== (const PaintKey& o) const
+        {
+            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && status == o.status &&
+                   hasRoot == o.hasRoot && detectedRoot == o.detectedRoot;
+        }
+    } lastPainted;
+
+public:
+    // Frames painted so far (tests check that an idle display paints nothing).
+    int paintRequests = 0;
+
+private:
+    std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
+    Curve::DisplayArray carvedValues {}, overlapValues {};
+};
+} // namespace Thudlantern

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class ThudlanternProcessor;
+
+namespace Thudlantern
+{
+// The root as a note name with octave; drag vertically in semitones or double-click and type.
+// Every edit is one gesture on root, oct and tune; closing mid-drag ends it.
+class RootJogLabel : public juce::Component
+{
+public:
+    explicit RootJogLabel (ThudlanternProcessor& processor);
+    ~RootJogLabel() override;
+
+    void setScale (float s) { scale = s; }
+    bool isDragging() const noexcept { return dragOpen; }
+    bool isEditing() const noexcept { return editor.isVisible(); }
+
+    // The index root + 12 × oct now set, and its text.
+    int currentIndex() const;
+    juce::String currentText() const;
+
+    // Typed text committed as with Return; tests use it too.
+    void commitText (const juce::String& text);
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+private:
+    void setIndex (int index);
+    void closeDrag();
+    void hideEditor();
+
+    ThudlanternProcessor& processor;
+    juce::TextEditor editor;
+    int dragStartIndex = 0;
+    float scale = 1.0f;
+    bool dragOpen = false;
+};
+} // namespace Thudlantern

@@ -1,0 +1,55 @@
+#include "Editor/Shape/ShapeDisplay.h"
+
+#include "Editor/Shape/ShapeGeometry.h"
+#include "Editor/Timing/SyncDivision.h"
+#include "Processor/ThudlanternProcessor.h"
+
+namespace Thudlantern
+{
+ARShapeDisplay::ARShapeDisplay (ThudlanternProcessor& p) : processor (p) { startTimerHz (20); }
+
+ARShapeDisplay::~ARShapeDisplay() { stopTimer(); }
+
+float ARShapeDisplay::attackValue() const
+{
+    auto* attack = processor.getParameterTree().getParameter (ParamIds::attack);
+    return attack != nullptr ? attack->getValue() : 0.0f;
+}
+
+float ARShapeDisplay::releaseValue() const
+{
+    auto& tree = processor.getParameterTree();
+    auto* release = tree.getParameter (ParamIds::release);
+    if (release == nullptr)
+        return 0.0f;
+    if (tree.getRawParameterValue (ParamIds::releaseSync)->load() <= 0.5f)
+        return release->getValue();
+    const int division = (int) tree.getRawParameterValue (ParamIds::releaseSyncDivision)->load();
+    const auto range = release->getNormalisableRange();
+    const float ms = juce::jlimit (range.start, range.end, divisionToMs (division, processor.getMeters().tempoBpm.load()));
+    return release->convertTo0to1 (ms);
+}
+
+bool ARShapeDisplay::poll()
+{
+    const float a = attackValue(), r = releaseValue();
+    if (a == lastAttack && r == lastRelease)
+        return false;
+    lastAttack = a;
+    lastRelease = r;
+    repaint();
+    return true;
+}
+
+void ARShapeDisplay::paint (juce::Graphics& g)
+{
+    const float s = scale;
+    const auto t = Shape::triangle (getLocalBounds().toFloat(), s, std::max (0.0f, lastAttack), std::max (0.0f, lastRelease));
+    juce::Path path;
+    path.startNewSubPath (t.attackFoot);
+    path.lineTo (t.apex);
+    path.lineTo (t.releaseFoot);
+    g.setColour (juce::Colour (0xffb3b3b3));
+    g.strokePath (path, juce::PathStrokeType (2.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+}
+} // namespace Thudlantern

@@ -1,0 +1,108 @@
+// Frames of the curve display and the top row together (update and paint, software rendering)
+// during a running render, at window scale 1 on a 1x screen, scale 2, and scale 1 on a 2x screen.
+// The reference in the same run draws every frame from scratch (no cached grid or status fit);
+// the p95 counter is the 95th percentile of 600 frames in milliseconds.
+#include "Editor/Curve/CurveDisplay.h"
+#include "Editor/TopRow/DisplayTopRow.h"
+#include "Processor/ThudlanternProcessor.h"
+#include "support/ProcessorHarness.h"
+#include "support/SimulatedClock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace
+{
+using namespace Thudlantern;
+
+void runFrames (benchmark::State& state, float scale, float density, bool fromScratch)
+{
+    Testing::SimulatedClock clock;
+    ThudlanternProcessor processor (clock.function(), juce::File());
+    processor.setBusesLayout (Testing::makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
+    processor.setRateAndBufferSizeDetails (48000.0, 800);
+    processor.prepareToPlay (48000.0, 800);
+    processor.startRequestedDetection();
+
+    VBlankDispatcher blanks ([] { return 0.0; });
+    FramePacer pacer;
+    DisplayTopRow row (processor, &blanks, &pacer);
+    CurveDisplay curve (processor, &blanks, &pacer);
+    row.setBounds (0, 0, juce::roundToInt (735 * scale), juce::roundToInt (38 * scale));
+    row.setScale (scale);
+    curve.setBounds (0, 0, juce::roundToInt (695 * scale), juce::roundToInt (365 * scale));
+    curve.setScale (scale);
+    juce::Image canvas (juce::Image::ARGB, juce::roundToInt (735 * scale * density), juce::roundToInt (420 * scale * density), true);
+
+    juce::AudioBuffer<float> block (4, 800);
+    juce::MidiBuffer midi;
+    long n = 0;
+    const auto audioFrame = [&]
+    {
+        for (int i = 0; i < 800; ++i, ++n)
+        {
+            const float t = (float) n / 48000.0f;
+            const float kick = std::fmod (t, 0.5f) < 0.12f ? std::sin (6.2831853f * 55.0f * t) * std::exp (-8 * std::fmod (t, 0.5f)) : 0.0f;
+            block.setSample (0, i, 0.3f * std::sin (6.2831853f * 73.4f * t));
+            block.setSample (1, i, block.getSample (0, i));
+            block.setSample (2, i, kick);
+            block.setSample (3, i, kick);
+        }
+        processor.processBlock (block, midi);
+        clock.advance (17);
+        processor.getRootCalibrator().timerCallback();
+    };
+
+    std::vector<double> ms;
+    double t = 0;
+    for (auto _ : state)
+    {
+        ms.clear();
+        for (int frame = 0; frame < 600; ++frame)
+        {
+            state.PauseTiming();
+            audioFrame();
+            std::this_thread::sleep_for (std::chrono::microseconds (300)); // the analysers keep up
+            state.ResumeTiming();
+            const auto start = std::chrono::steady_clock::now();
+            if (fromScratch)
+                curve.invalidateCaches();
+            blanks.blankAt (t += 1.0 / 60.0);
+            juce::Graphics g (canvas);
+            g.addTransform (juce::AffineTransform::scale (density));
+            row.paintEntireComponent (g, true);
+            g.setOrigin ({ 0, juce::roundToInt (40 * scale) });
+            curve.paintEntireComponent (g, true);
+            ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort (ms.begin(), ms.end());
+    state.counters["p95_ms"] = ms[(size_t) (ms.size() * 95 / 100)];
+    processor.releaseResources();
+}
+
+void BM_DisplaysScale1 (benchmark::State& s) { runFrames (s, 1.0f, 1.0f, false); }
+void BM_DisplaysScale1_FromScratch (benchmark::State& s) { runFrames (s, 1.0f, 1.0f, true); }
+void BM_DisplaysScale2 (benchmark::State& s) { runFrames (s, 2.0f, 1.0f, false); }
+void BM_DisplaysScale2_FromScratch (benchmark::State& s) { runFrames (s, 2.0f, 1.0f, true); }
+void BM_DisplaysScale1Density2 (benchmark::State& s) { runFrames (s, 1.0f, 2.0f, false); }
+void BM_DisplaysScale1Density2_FromScratch (benchmark::State& s) { runFrames (s, 1.0f, 2.0f, true); }
+BENCHMARK (BM_DisplaysScale1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DisplaysScale1_FromScratch)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DisplaysScale2)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DisplaysScale2_FromScratch)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DisplaysScale1Density2)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_DisplaysScale1Density2_FromScratch)->Iterations (1)->Unit (benchmark::kMillisecond);
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,150 @@
+#include "DisplayPicture.h"
+
+#include "Editor/Curve/CurveDisplay.h"
+#include "Editor/Layout/DesignLayout.h"
+#include "Editor/TopRow/DisplayTopRow.h"
+#include "Processor/ThudlanternProcessor.h"
+#include "ThudlanternData.h"
+#include "render/AudioFiles.h"
+#include "support/SimulatedClock.h"
+
+#include <thread>
+
+namespace Thudlantern::Display
+{
+namespace
+{
+constexpr int kBlockSize = 256;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+// Offline the audio runs far ahead of the analyser threads; before each frame the tool waits
+// (bounded) for both analysers to publish something new, as they would have in real time, so a
+// busy machine gives the same picture as an idle one.
+constexpr int kAnalyserWaitMs = 40;
+
+template <typename Ready> void waitBriefly (Ready&& ready)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (kAnalyserWaitMs);
+    while (! ready() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::microseconds (500));
+}
+
+juce::AudioChannelSet channelsFor (int n) { return n == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo(); }
+
+juce::String applySettings (ThudlanternProcessor& processor, const juce::StringPairArray& settings)
+{
+    for (const auto& id : settings.getAllKeys())
+    {
+        auto* parameter = processor.getParameterTree().getParameter (id);
+        if (parameter == nullptr)
+            return "unknown parameter: " + id;
+        parameter->setValueNotifyingHost (parameter->getValueForText (settings[id]));
+    }
+    return {};
+}
+} // namespace
+
+juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& error)
+{
+    Render::LoadedAudio bass, kick;
+    if (error = Render::loadAudio (request.bass, "bass", 2, bass); error.isNotEmpty())
+        return {};
+    if (error = Render::loadAudio (request.kick, "kick", 2, kick); error.isNotEmpty())
+        return {};
+    if (kick.sampleRate != bass.sampleRate)
+        kick.buffer = Render::resample (kick.buffer, kick.sampleRate, bass.sampleRate);
+    const double rate = bass.sampleRate;
+
+    Testing::SimulatedClock clock;
+    ThudlanternProcessor processor (clock.function(), juce::File());
+    if (error = applySettings (processor, request.settings); error.isNotEmpty())
+        return {};
+    auto& calibrator = processor.getRootCalibrator();
+    calibrator.onResult = [&] (const CalibrationResultForUI& result) { processor.getPositions().handleCalibrationResult (result); };
+
+    const int bassChannels = bass.buffer.getNumChannels();
+    const int kickChannels = request.withoutSidechain ? 0 : kick.buffer.getNumChannels();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (channelsFor (bassChannels));
+    layout.inputBuses.add (kickChannels == 0 ? juce::AudioChannelSet::disabled() : channelsFor (kickChannels));
+    layout.outputBuses.add (channelsFor (bassChannels));
+    processor.setBusesLayout (layout);
+    processor.setRateAndBufferSizeDetails (rate, kBlockSize);
+    processor.prepareToPlay (rate, kBlockSize);
+
+    // The window as the editor lays it out, reduced to the two displays.
+    const float s = request.scale;
+    VBlankDispatcher blanks ([] { return 0.0; });
+    FramePacer pacer;
+    // The headroom readout compares the processor's block stamps with the real counter, so the
+    // displays read that one too; their frame times are the audio's own.
+    const auto milliseconds = systemMilliseconds();
+    DisplayTopRow topRow (processor, &blanks, &pacer, milliseconds);
+    CurveDisplay curve (processor, &blanks, &pacer, milliseconds);
+    const auto place = [s] (float x, float y, float w, float h)
+    { return juce::Rectangle<float> (x * s, y * s, w * s, h * s).getSmallestIntegerContainer(); };
+    topRow.setBounds (place (Layout::statusRow.x, Layout::statusRow.y, Layout::statusRow.w, Layout::statusRow.h));
+    topRow.setScale (s);
+    curve.setBounds (place (Layout::curveGlassLeft, Layout::curveGlassTop, Layout::curveGlassRight - Layout::curveGlassLeft,
+                            Layout::curveGlassBottom - Layout::curveGlassTop));
+    curve.setScale (s);
+
+    if (request.detectRoot)
+        processor.startRequestedDetection();
+
+    juce::AudioBuffer<float> block (bassChannels + kickChannels, kBlockSize);
+    juce::MidiBuffer midi;
+    const int length = bass.buffer.getNumSamples();
+    double seconds = 0.0, nextFrame = kFrameSeconds, nextTick = 1.0 / RootCalibrator::kTimerHz;
+    for (int start = 0; start < length; start += kBlockSize)
+    {
+        const int n = std::min (kBlockSize, length - start);
+        block.setSize (bassChannels + kickChannels, n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < bassChannels; ++ch)
+            block.copyFrom (ch, 0, bass.buffer, ch, start, n);
+        const int available = juce::jlimit (0, n, kick.buffer.getNumSamples() - start);
+        for (int ch = 0; ch < kickChannels && available > 0; ++ch)
+            block.copyFrom (bassChannels + ch, 0, kick.buffer, ch, start, available);
+        processor.processBlock (block, midi);
+
+        seconds += n / rate;
+        clock.set (1 + (std::uint32_t) (seconds * 1000.0));
+        while (nextTick <= seconds)
+        {
+            calibrator.timerCallback();
+            if (calibrator.getState() == RootCalibrator::kAnalysing)
+            {
+                calibrator.waitForWorker (10000);
+                calibrator.timerCallback();
+            }
+            nextTick += 1.0 / RootCalibrator::kTimerHz;
+        }
+        while (nextFrame <= seconds)
+        {
+            // The display is these buffers' one reader, on this thread, so asking is safe.
+            waitBriefly ([&] { return processor.getKickSpectrumAnalyzer().frames.hasFresh(); });
+            waitBriefly ([&] { return processor.getBassSpectrumAnalyzer().covers.hasFresh(); });
+            blanks.blankAt (nextFrame);
+            nextFrame += kFrameSeconds;
+        }
+    }
+    calibrator.waitForWorker (10000);
+
+    // The part of the panel around the two displays, with the displays drawn on it.
+    const auto crop = place (40.0f, 92.0f, 791.0f, 445.0f);
+    juce::Image picture (juce::Image::ARGB, crop.getWidth(), crop.getHeight(), true);
+    juce::Graphics g (picture);
+    g.setOrigin (-crop.getPosition());
+    const auto panel = juce::ImageCache::getFromMemory (ThudlanternData::paneel_2x_png, ThudlanternData::paneel_2x_pngSize);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (panel, juce::Rectangle<float> (0, 0, Layout::designWidth * s, Layout::designHeight * s));
+    for (juce::Component* c : { (juce::Component*) &topRow, (juce::Component*) &curve })
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin (c->getPosition());
+        c->paintEntireComponent (g, true);
+    }
+    processor.releaseResources();
+    return picture;
+}
+} // namespace Thudlantern::Display

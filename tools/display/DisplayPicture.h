@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace Thudlantern::Display
+{
+struct PictureRequest
+{
+    juce::File bass, kick;
+    float scale = 1.0f;             // window width ÷ 871
+    juce::StringPairArray settings; // parameter id → text, as the host would show it
+    bool detectRoot = true;         // ask for a root detection when the render starts
+    bool withoutSidechain = false;  // the host routes no sidechain: the kick file is not used
+};
+
+// Renders the files through a real processor offline, driving the curve display and the top row
+// one vertical blank per 1/60 s of audio, and returns the two as they stand at the end, on the
+// panel. On failure the image is null and `error` holds one plain line.
+juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& error);
+} // namespace Thudlantern::Display
