@@ -138,7 +138,7 @@ TEST_F (CurveDisplayTest, FirstBlockAfterOpeningIsTheBaselineAndRestoredResultsS
         source.getStateInformation (state);
         processor.setStateInformation (state.getData(), (int) state.getSize());
     }
-    ASSERT_TRUE (processor.loadPosition (DetectionModes::sub).hasPosition);
+    ASSERT_TRUE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
 
     prepare();
     CurveDisplay display (processor, nullptr, nullptr);
@@ -147,8 +147,8 @@ TEST_F (CurveDisplayTest, FirstBlockAfterOpeningIsTheBaselineAndRestoredResultsS
     runBlock();          // the sidechain appears with the first block
     for (int i = 1; i < 5; ++i)
         display.frame (i / 60.0);
-    EXPECT_TRUE (processor.loadPosition (DetectionModes::sub).hasPosition);
-    EXPECT_TRUE (processor.loadPosition (DetectionModes::punch).hasPosition);
+    EXPECT_TRUE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
+    EXPECT_TRUE (processor.getPositions().loadPosition (DetectionModes::punch).hasPosition);
     EXPECT_FALSE (processor.calibratorResetRequest.load());
 
     // A real change later still resets the calibrator feed, but keeps what the state restored.
@@ -157,7 +157,7 @@ TEST_F (CurveDisplayTest, FirstBlockAfterOpeningIsTheBaselineAndRestoredResultsS
     runBlock();
     display.frame (6 / 60.0);
     EXPECT_TRUE (processor.calibratorResetRequest.load());
-    EXPECT_TRUE (processor.loadPosition (DetectionModes::sub).hasPosition);
+    EXPECT_TRUE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
 }
 
 TEST_F (CurveDisplayTest, ASidechainChangeAfterADetectionItShowedErasesThatDetection)
@@ -166,21 +166,25 @@ TEST_F (CurveDisplayTest, ASidechainChangeAfterADetectionItShowedErasesThatDetec
     CurveDisplay display (processor, nullptr, nullptr);
     runBlock();
     display.frame (0.0);
-    // What the processor does with a found root: positions stored, root shown, result finished.
-    const RootPosition sub { true, 9, 0, 0.0f, "ROOT A1" };
-    processor.storePosition (DetectionModes::sub, sub);
-    processor.applyPosition (sub);
-    processor.detectionFinished.store (true);
+    // A found root: positions stored, root shown, result finished.
+    CalibrationResultForUI found;
+    found.status = CalibrationResultForUI::kRootFound;
+    found.rootIndex = 9;
+    found.octIndex = 0;
+    found.confidence = 93;
+    found.statusText = "93% SURE KICK ROOT = A1";
+    processor.getPositions().handleCalibrationResult (found);
+    ASSERT_TRUE (processor.getDetectionStatus().isFinished());
     display.frame (1 / 60.0);
-    EXPECT_FALSE (processor.detectionFinished.load()); // shown
+    EXPECT_FALSE (processor.getDetectionStatus().isFinished()); // shown
 
     processor.releaseResources();
     prepare (juce::AudioChannelSet::mono());
     runBlock();
     display.frame (2 / 60.0);
-    EXPECT_FALSE (processor.loadPosition (DetectionModes::sub).hasPosition);
-    EXPECT_FALSE (processor.hasRoot.load());
-    EXPECT_TRUE (processor.detectionMessage.isEmpty());
+    EXPECT_FALSE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
+    EXPECT_FALSE (processor.getDetectionStatus().hasRoot.load());
+    EXPECT_TRUE (processor.getDetectionStatus().detectionMessage.isEmpty());
 }
 
 TEST_F (CurveDisplayTest, NoSidechainDimsAndSaysSo)

@@ -54,7 +54,7 @@ TEST (DisplayThreads, DisplaysRunBesideTheAudioAndAnalyserThreads)
         });
 
     // A detection gives the kick its reference level; until then its spectrum is not drawn.
-    processor.startRequestedDetection();
+    processor.getPositions().startRequestedDetection();
     juce::Image canvas (juce::Image::ARGB, 735, 390, true);
     bool sawKick = false;
     for (int frame = 0; frame < 300 && ! sawKick; ++frame)

@@ -89,7 +89,7 @@ juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& e
     curve.setScale (s);
 
     if (request.detectRoot)
-        processor.startRequestedDetection();
+        processor.getPositions().startRequestedDetection();
 
     juce::AudioBuffer<float> block (bassChannels + kickChannels, kBlockSize);
     juce::MidiBuffer midi;
