@@ -25,7 +25,7 @@ void runFrames (benchmark::State& state, float scale, float density, bool fromSc
     processor.setBusesLayout (Testing::makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
     processor.setRateAndBufferSizeDetails (48000.0, 800);
     processor.prepareToPlay (48000.0, 800);
-    processor.startRequestedDetection();
+    processor.getPositions().startRequestedDetection();
 
     VBlankDispatcher blanks ([] { return 0.0; });
     FramePacer pacer;

@@ -131,9 +131,9 @@ TEST_F (CurveDisplayTest, FirstBlockAfterOpeningIsTheBaselineAndRestoredResultsS
     {
         ThudlanternProcessor source { clock.function(), juce::File() };
         RootPosition sub { true, 9, 0, 0.1f, "ROOT A1" };
-        source.storePosition (DetectionModes::sub, sub);
-        source.storePosition (DetectionModes::punch, RootPosition { true, 4, 1, 0.0f, "PUNCH E2" });
-        source.applyPosition (sub);
+        source.getPositions().storePosition (DetectionModes::sub, sub);
+        source.getPositions().storePosition (DetectionModes::punch, RootPosition { true, 4, 1, 0.0f, "PUNCH E2" });
+        source.getPositions().applyPosition (sub);
         juce::MemoryBlock state;
         source.getStateInformation (state);
         processor.setStateInformation (state.getData(), (int) state.getSize());
