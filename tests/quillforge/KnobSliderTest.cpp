@@ -1,6 +1,8 @@
 #include "Quillforge/Fonts/CoreFontCache.h"
 #include "Quillforge/Knob/KnobSlider.h"
 
+#include "support/ParameterHost.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -8,35 +10,17 @@ namespace
 using namespace Quillforge;
 
 // A processor holding two parameters, enough for the knob setup to look them up.
-class TwoParameters : public juce::AudioProcessor
+juce::AudioProcessorValueTreeState::ParameterLayout twoParameters()
 {
-public:
-    TwoParameters()
-        : tree (*this, nullptr, "PARAMS",
-                { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
-                                                               juce::NormalisableRange<float> (0.0f, 40.0f, 0.1f), 12.0f),
-                  std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "time", 1 }, "Time",
-                                                               juce::NormalisableRange<float> (12.0f, 375.0f), 100.0f) })
-    {
-    }
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    return { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
+                                                          juce::NormalisableRange<float> (0.0f, 40.0f, 0.1f), 12.0f),
+             std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "time", 1 }, "Time",
+                                                          juce::NormalisableRange<float> (12.0f, 375.0f), 100.0f) };
+}
 
-    juce::AudioProcessorValueTreeState tree;
+struct TwoParameters : Thudlantern::Testing::ParameterHost
+{
+    TwoParameters() : ParameterHost (twoParameters()) {}
 };
 
 struct GestureCounter : juce::Slider::Listener

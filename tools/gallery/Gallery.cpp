@@ -3,6 +3,7 @@
 #include "Editor/Layout/DesignLayout.h"
 #include "Editor/Layout/TopRowGeometry.h"
 #include "Processor/Parameters.h"
+#include "support/ParameterHost.h"
 #include "Quillforge/Buttons/CubeToggle.h"
 #include "Quillforge/Buttons/SegmentButtons.h"
 #include "Quillforge/Fonts/CoreFontCache.h"
@@ -18,29 +19,10 @@ using namespace Quillforge;
 
 namespace
 {
-// Just enough of a processor to hold the real parameter set, so knobs show real ranges and texts.
-class ParameterHost : public juce::AudioProcessor
+// The real parameter set, so knobs show real ranges and texts.
+struct GalleryParameters : Thudlantern::Testing::ParameterHost
 {
-public:
-    ParameterHost() : tree (*this, nullptr, "PARAMS", Thudlantern::createParameterLayout()) {}
-    const juce::String getName() const override { return "gallery"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    double getTailLengthSeconds() const override { return 0; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState tree;
+    GalleryParameters() : ParameterHost (Thudlantern::createParameterLayout()) {}
 };
 
 void setUpLookAndFeel (KnobLookAndFeel& lnf)
@@ -70,7 +52,7 @@ Clock frozenAt (double ms)
 
 struct Window : juce::Component
 {
-    ParameterHost host;
+    GalleryParameters host;
     KnobLookAndFeel lnf { Palette::ink };
     RenderedPanel panel;
     std::unique_ptr<juce::Drawable> productLogo, makerLogo;
@@ -244,7 +226,7 @@ struct Cell
 
 struct States : juce::Component
 {
-    ParameterHost host;
+    GalleryParameters host;
     KnobLookAndFeel lnf { Palette::ink };
     juce::Image backdrop = decode (ThudlanternData::paneel_2x_png, ThudlanternData::paneel_2x_pngSize);
     juce::OwnedArray<juce::Component> owned;
