@@ -1,6 +1,7 @@
 #include "Quillforge/Knob/KnobLookAndFeel.h"
 
 #include "Quillforge/Fonts/CoreFontCache.h"
+#include "QuillforgeData.h"
 
 #include <algorithm>
 #include <cmath>
@@ -427,5 +428,13 @@ KnobLookAndFeel::CapSource KnobCapF2Assets::lazySource (int pixelSize, const voi
     source.pixelSize = pixelSize;
     source.load = [data, size] { return juce::ImageCache::getFromMemory (data, size); };
     return source;
+}
+
+std::vector<KnobLookAndFeel::CapSource> KnobCapF2Assets::embeddedSizes()
+{
+    return { lazySource (100, QuillforgeData::kapf2_100_png, QuillforgeData::kapf2_100_pngSize),
+             lazySource (200, QuillforgeData::kapf2_200_png, QuillforgeData::kapf2_200_pngSize),
+             lazySource (480, QuillforgeData::kapf2_480_png, QuillforgeData::kapf2_480_pngSize),
+             lazySource (960, QuillforgeData::kapf2_960_png, QuillforgeData::kapf2_960_pngSize) };
 }
 } // namespace Quillforge

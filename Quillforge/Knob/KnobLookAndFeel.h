@@ -106,5 +106,8 @@ private:
 struct KnobCapF2Assets
 {
     static KnobLookAndFeel::CapSource lazySource (int pixelSize, const void* data, int size);
+
+    // The embedded cap in every size it ships in (100, 200, 480 and 960 pixels).
+    static std::vector<KnobLookAndFeel::CapSource> embeddedSizes();
 };
 } // namespace Quillforge

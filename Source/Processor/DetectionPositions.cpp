@@ -230,6 +230,14 @@ RootPosition DetectionPositions::computePunch()
     return punch;
 }
 
+void DetectionPositions::rootEditedByHand() noexcept
+{
+    if (published.detectionMode.load() != DetectionModes::sub || calibrator.getState() != RootCalibrator::kIdle || applyingPosition.load())
+        return;
+    published.detectionConfidence.store (0);
+    published.detectionFinished.store (false);
+}
+
 void DetectionPositions::resetStatus (bool eraseResults)
 {
     published.detectionMessage = {};

@@ -42,6 +42,11 @@ public:
     // applied root, both stored positions and the kick snapshot go too.
     void resetStatus (bool eraseResults);
 
+    // Root, octave or tune moved by the user or the host: a sub root they set by hand has no
+    // detection confidence any more. Any thread (atomics only); ignored while a detection runs or a
+    // position is being applied, whose own root changes keep their confidence.
+    void rootEditedByHand() noexcept;
+
     // After the tree was replaced as a whole. A state saved before positions existed gets its sub
     // position from its own root and no punch.
     void syncFromTree (bool statePredatesPositions);

@@ -1,5 +1,7 @@
 #include "Processor/ThudlanternProcessor.h"
 
+#include "Editor/ThudlanternEditor.h"
+
 #include "Engine/CarveFrequency.h"
 #include "Engine/ReleaseTiming.h"
 #include "Processor/ParameterIds.h"
@@ -175,7 +177,7 @@ bool ThudlanternProcessor::acceptsMidi() const { return false; }
 bool ThudlanternProcessor::producesMidi() const { return false; }
 juce::AudioProcessorParameter* ThudlanternProcessor::getBypassParameter() const { return bypassParameter; }
 
-juce::AudioProcessorEditor* ThudlanternProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* ThudlanternProcessor::createEditor() { return new ThudlanternEditor (*this); }
 
 bool ThudlanternProcessor::hasEditor() const { return true; }
 int ThudlanternProcessor::getNumPrograms() { return 1; }

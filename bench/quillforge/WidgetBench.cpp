@@ -78,11 +78,7 @@ void GrooveComparison (benchmark::State& state)
 
 void setUpCaps (KnobLookAndFeel& lnf)
 {
-    lnf.addCapSources (230,
-                       { Quillforge::KnobCapF2Assets::lazySource (100, QuillforgeData::kapf2_100_png, QuillforgeData::kapf2_100_pngSize),
-                         Quillforge::KnobCapF2Assets::lazySource (200, QuillforgeData::kapf2_200_png, QuillforgeData::kapf2_200_pngSize),
-                         Quillforge::KnobCapF2Assets::lazySource (480, QuillforgeData::kapf2_480_png, QuillforgeData::kapf2_480_pngSize),
-                         Quillforge::KnobCapF2Assets::lazySource (960, QuillforgeData::kapf2_960_png, QuillforgeData::kapf2_960_pngSize) });
+    lnf.addCapSources (230, Quillforge::KnobCapF2Assets::embeddedSizes());
     lnf.setLightDirection (0.5871f, -0.8095f);
     lnf.setPointerStyle (1);
 }

@@ -2,7 +2,9 @@
 
 #include "Editor/Curve/CurveDisplay.h"
 #include "Editor/Layout/DesignLayout.h"
+#include "Editor/ThudlanternEditor.h"
 #include "Editor/TopRow/DisplayTopRow.h"
+#include "Editor/Window/UiSettings.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "ThudlanternData.h"
 #include "render/AudioFiles.h"
@@ -16,6 +18,7 @@ namespace
 {
 constexpr int kBlockSize = 256;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr double kEditorTickSeconds = 1.0 / 20.0;
 // Offline the audio runs far ahead of the analyser threads; before each frame the tool waits
 // (bounded) for both analysers to publish something new, as they would have in real time, so a
 // busy machine gives the same picture as an idle one.
@@ -41,35 +44,106 @@ juce::String applySettings (ThudlanternProcessor& processor, const juce::StringP
     }
     return {};
 }
+
+// The files through a real processor offline, with `frame` called once per 1/60 s of audio and
+// `tick` once per 1/20 s (the editor's own timer). False, with `error` set, when an input fails.
+struct OfflineRun
+{
+    Render::LoadedAudio bass, kick;
+    Testing::SimulatedClock clock;
+    std::unique_ptr<ThudlanternProcessor> processor;
+    int bassChannels = 0, kickChannels = 0;
+    double rate = 0.0;
+
+    bool open (const PictureRequest& request, juce::String& error)
+    {
+        if (error = Render::loadAudio (request.bass, "bass", 2, bass); error.isNotEmpty())
+            return false;
+        if (error = Render::loadAudio (request.kick, "kick", 2, kick); error.isNotEmpty())
+            return false;
+        if (kick.sampleRate != bass.sampleRate)
+            kick.buffer = Render::resample (kick.buffer, kick.sampleRate, bass.sampleRate);
+        rate = bass.sampleRate;
+
+        processor = std::make_unique<ThudlanternProcessor> (clock.function(), juce::File());
+        if (error = applySettings (*processor, request.settings); error.isNotEmpty())
+            return false;
+        auto& p = *processor;
+        p.getRootCalibrator().onResult = [&p] (const CalibrationResultForUI& result) { p.getPositions().handleCalibrationResult (result); };
+
+        bassChannels = bass.buffer.getNumChannels();
+        kickChannels = request.withoutSidechain ? 0 : kick.buffer.getNumChannels();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (channelsFor (bassChannels));
+        layout.inputBuses.add (kickChannels == 0 ? juce::AudioChannelSet::disabled() : channelsFor (kickChannels));
+        layout.outputBuses.add (channelsFor (bassChannels));
+        p.setBusesLayout (layout);
+        p.setRateAndBufferSizeDetails (rate, kBlockSize);
+        p.prepareToPlay (rate, kBlockSize);
+        return true;
+    }
+
+    void run (bool detectRoot, const std::function<void (double)>& frame, const std::function<void()>& tick)
+    {
+        auto& p = *processor;
+        auto& calibrator = p.getRootCalibrator();
+        if (detectRoot)
+            p.getPositions().startRequestedDetection();
+
+        juce::AudioBuffer<float> block (bassChannels + kickChannels, kBlockSize);
+        juce::MidiBuffer midi;
+        const int length = bass.buffer.getNumSamples();
+        double seconds = 0.0, nextFrame = kFrameSeconds, nextTick = 1.0 / RootCalibrator::kTimerHz, nextEditorTick = kEditorTickSeconds;
+        for (int start = 0; start < length; start += kBlockSize)
+        {
+            const int n = std::min (kBlockSize, length - start);
+            block.setSize (bassChannels + kickChannels, n, false, false, true);
+            block.clear();
+            for (int ch = 0; ch < bassChannels; ++ch)
+                block.copyFrom (ch, 0, bass.buffer, ch, start, n);
+            const int available = juce::jlimit (0, n, kick.buffer.getNumSamples() - start);
+            for (int ch = 0; ch < kickChannels && available > 0; ++ch)
+                block.copyFrom (bassChannels + ch, 0, kick.buffer, ch, start, available);
+            p.processBlock (block, midi);
+
+            seconds += n / rate;
+            clock.set (1 + (std::uint32_t) (seconds * 1000.0));
+            while (nextTick <= seconds)
+            {
+                calibrator.timerCallback();
+                if (calibrator.getState() == RootCalibrator::kAnalysing)
+                {
+                    calibrator.waitForWorker (10000);
+                    calibrator.timerCallback();
+                }
+                nextTick += 1.0 / RootCalibrator::kTimerHz;
+            }
+            while (nextEditorTick <= seconds)
+            {
+                if (tick)
+                    tick();
+                nextEditorTick += kEditorTickSeconds;
+            }
+            while (nextFrame <= seconds)
+            {
+                // The display is these buffers' one reader, on this thread, so asking is safe.
+                waitBriefly ([&] { return p.getKickSpectrumAnalyzer().frames.hasFresh(); });
+                waitBriefly ([&] { return p.getBassSpectrumAnalyzer().covers.hasFresh(); });
+                frame (nextFrame);
+                nextFrame += kFrameSeconds;
+            }
+        }
+        calibrator.waitForWorker (10000);
+    }
+};
 } // namespace
 
 juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& error)
 {
-    Render::LoadedAudio bass, kick;
-    if (error = Render::loadAudio (request.bass, "bass", 2, bass); error.isNotEmpty())
+    OfflineRun run;
+    if (! run.open (request, error))
         return {};
-    if (error = Render::loadAudio (request.kick, "kick", 2, kick); error.isNotEmpty())
-        return {};
-    if (kick.sampleRate != bass.sampleRate)
-        kick.buffer = Render::resample (kick.buffer, kick.sampleRate, bass.sampleRate);
-    const double rate = bass.sampleRate;
-
-    Testing::SimulatedClock clock;
-    ThudlanternProcessor processor (clock.function(), juce::File());
-    if (error = applySettings (processor, request.settings); error.isNotEmpty())
-        return {};
-    auto& calibrator = processor.getRootCalibrator();
-    calibrator.onResult = [&] (const CalibrationResultForUI& result) { processor.getPositions().handleCalibrationResult (result); };
-
-    const int bassChannels = bass.buffer.getNumChannels();
-    const int kickChannels = request.withoutSidechain ? 0 : kick.buffer.getNumChannels();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (channelsFor (bassChannels));
-    layout.inputBuses.add (kickChannels == 0 ? juce::AudioChannelSet::disabled() : channelsFor (kickChannels));
-    layout.outputBuses.add (channelsFor (bassChannels));
-    processor.setBusesLayout (layout);
-    processor.setRateAndBufferSizeDetails (rate, kBlockSize);
-    processor.prepareToPlay (rate, kBlockSize);
+    auto& processor = *run.processor;
 
     // The window as the editor lays it out, reduced to the two displays.
     const float s = request.scale;
@@ -88,47 +162,7 @@ juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& e
                             Layout::curveGlassBottom - Layout::curveGlassTop));
     curve.setScale (s);
 
-    if (request.detectRoot)
-        processor.getPositions().startRequestedDetection();
-
-    juce::AudioBuffer<float> block (bassChannels + kickChannels, kBlockSize);
-    juce::MidiBuffer midi;
-    const int length = bass.buffer.getNumSamples();
-    double seconds = 0.0, nextFrame = kFrameSeconds, nextTick = 1.0 / RootCalibrator::kTimerHz;
-    for (int start = 0; start < length; start += kBlockSize)
-    {
-        const int n = std::min (kBlockSize, length - start);
-        block.setSize (bassChannels + kickChannels, n, false, false, true);
-        block.clear();
-        for (int ch = 0; ch < bassChannels; ++ch)
-            block.copyFrom (ch, 0, bass.buffer, ch, start, n);
-        const int available = juce::jlimit (0, n, kick.buffer.getNumSamples() - start);
-        for (int ch = 0; ch < kickChannels && available > 0; ++ch)
-            block.copyFrom (bassChannels + ch, 0, kick.buffer, ch, start, available);
-        processor.processBlock (block, midi);
-
-        seconds += n / rate;
-        clock.set (1 + (std::uint32_t) (seconds * 1000.0));
-        while (nextTick <= seconds)
-        {
-            calibrator.timerCallback();
-            if (calibrator.getState() == RootCalibrator::kAnalysing)
-            {
-                calibrator.waitForWorker (10000);
-                calibrator.timerCallback();
-            }
-            nextTick += 1.0 / RootCalibrator::kTimerHz;
-        }
-        while (nextFrame <= seconds)
-        {
-            // The display is these buffers' one reader, on this thread, so asking is safe.
-            waitBriefly ([&] { return processor.getKickSpectrumAnalyzer().frames.hasFresh(); });
-            waitBriefly ([&] { return processor.getBassSpectrumAnalyzer().covers.hasFresh(); });
-            blanks.blankAt (nextFrame);
-            nextFrame += kFrameSeconds;
-        }
-    }
-    calibrator.waitForWorker (10000);
+    run.run (request.detectRoot, [&] (double t) { blanks.blankAt (t); }, {});
 
     // The part of the panel around the two displays, with the displays drawn on it.
     const auto crop = place (40.0f, 92.0f, 791.0f, 445.0f);
@@ -146,5 +180,25 @@ juce::Image renderDisplayPicture (const PictureRequest& request, juce::String& e
     }
     processor.releaseResources();
     return picture;
+}
+
+juce::Image renderEditorPicture (const PictureRequest& request, juce::String& error)
+{
+    OfflineRun run;
+    if (! run.open (request, error))
+        return {};
+    auto& processor = *run.processor;
+    {
+        // No settings file and no screen: the window opens at the requested scale and nothing the
+        // user saved changes the picture.
+        ThudlanternEditor editor (processor, { juce::File(), {}, false });
+        const auto size = windowSizeForScale (request.scale);
+        editor.setSize (size.width, size.height);
+        run.run (
+            request.detectRoot, [&] (double t) { editor.blanks().blankAt (t); }, [&] { editor.timerCallback(); });
+        auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, request.pixelDensity);
+        processor.releaseResources();
+        return picture;
+    }
 }
 } // namespace Thudlantern::Display

@@ -9,7 +9,7 @@ namespace
 int usage()
 {
     std::cerr << "usage: thudlantern-display-picture --bass FILE --kick FILE -o FILE.png [--scale S] [--set id=value]... "
-                 "[--no-detect] [--no-sidechain] [--force]\n";
+                 "[--no-detect] [--no-sidechain] [--window [--density K]] [--force]\n";
     return 2;
 }
 } // namespace
@@ -19,7 +19,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     Thudlantern::Display::PictureRequest request;
     juce::File out;
-    bool force = false;
+    bool force = false, window = false;
     for (int i = 1; i < argc; ++i)
     {
         const juce::String arg (argv[i]);
@@ -43,13 +43,17 @@ int main (int argc, char** argv)
             request.detectRoot = false;
         else if (arg == "--no-sidechain")
             request.withoutSidechain = true;
+        else if (arg == "--window")
+            window = true;
+        else if (arg == "--density")
+            request.pixelDensity = next().getFloatValue();
         else if (arg == "--force")
             force = true;
         else
             return usage();
     }
     if (request.bass == juce::File() || request.kick == juce::File() || out == juce::File() ||
-        ! (request.scale >= 0.5f && request.scale <= 4.0f))
+        ! (request.scale >= 0.45f && request.scale <= 4.0f) || ! (request.pixelDensity >= 1.0f && request.pixelDensity <= 4.0f))
         return usage();
     if (out == request.bass || out == request.kick)
     {
@@ -63,7 +67,8 @@ int main (int argc, char** argv)
     }
 
     juce::String error;
-    const auto picture = Thudlantern::Display::renderDisplayPicture (request, error);
+    const auto picture =
+        window ? Thudlantern::Display::renderEditorPicture (request, error) : Thudlantern::Display::renderDisplayPicture (request, error);
     if (picture.isNull())
     {
         std::cerr << error << "\n";

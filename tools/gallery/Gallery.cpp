@@ -1,7 +1,8 @@
 #include "Gallery.h"
 
 #include "Editor/Layout/DesignLayout.h"
-#include "Editor/Layout/TopRowGeometry.h"
+#include "Editor/ThudlanternEditor.h"
+#include "Processor/ThudlanternProcessor.h"
 #include "Processor/Parameters.h"
 #include "support/ParameterHost.h"
 #include "Quillforge/Buttons/CubeToggle.h"
@@ -28,195 +29,18 @@ struct GalleryParameters : Thudlantern::Testing::ParameterHost
 void setUpLookAndFeel (KnobLookAndFeel& lnf)
 {
     for (int diameter : { 140, 165, 200, 230 })
-        lnf.addCapSources (diameter,
-                           { KnobCapF2Assets::lazySource (100, QuillforgeData::kapf2_100_png, QuillforgeData::kapf2_100_pngSize),
-                             KnobCapF2Assets::lazySource (200, QuillforgeData::kapf2_200_png, QuillforgeData::kapf2_200_pngSize),
-                             KnobCapF2Assets::lazySource (480, QuillforgeData::kapf2_480_png, QuillforgeData::kapf2_480_pngSize),
-                             KnobCapF2Assets::lazySource (960, QuillforgeData::kapf2_960_png, QuillforgeData::kapf2_960_pngSize) });
+        lnf.addCapSources (diameter, KnobCapF2Assets::embeddedSizes());
     lnf.setLightDirection (0.5871f, -0.8095f);
     lnf.setPointerStyle (1);
 }
 
 juce::Image decode (const void* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
 
-juce::Rectangle<int> place (float x, float y, float w, float h)
-{
-    return { juce::roundToInt (x), juce::roundToInt (y), juce::roundToInt (w), juce::roundToInt (h) };
-}
-
 // A fixed clock for flashes caught mid-fade.
 Clock frozenAt (double ms)
 {
     return [ms] { return ms; };
 }
-
-struct Window : juce::Component
-{
-    GalleryParameters host;
-    KnobLookAndFeel lnf { Palette::ink };
-    RenderedPanel panel;
-    std::unique_ptr<juce::Drawable> productLogo, makerLogo;
-    KnobSlider tune, depth, width, slope, attack, release;
-    SmallKnobSlider hpf, length;
-    PillButton undo { "undo", false }, redo { "redo", false }, copy { "copy", false }, delta { "delta", false }, bypass { "bypass", false };
-    ABToggleButton ab;
-    CubeToggle sync { "sync release", 0.68f, 0.6666667f }, maxToggle { "max a/b", 0.68f, 0.6666667f };
-
-    Window()
-    {
-        setUpLookAndFeel (lnf);
-        panel.start ((int) L::designWidth, (int) L::designHeight,
-                     [] { return decode (ThudlanternData::paneel_1x_png, ThudlanternData::paneel_1x_pngSize); },
-                     [] { return decode (ThudlanternData::paneel_2x_png, ThudlanternData::paneel_2x_pngSize); }, this);
-        productLogo =
-            juce::Drawable::createFromImageData (ThudlanternData::thudlantern_logo_svg, (size_t) ThudlanternData::thudlantern_logo_svgSize);
-        makerLogo =
-            juce::Drawable::createFromImageData (QuillforgeData::logo_quillforge_svg, (size_t) QuillforgeData::logo_quillforge_svgSize);
-        addAndMakeVisible (*productLogo);
-        addAndMakeVisible (*makerLogo);
-
-        struct Spec
-        {
-            KnobSlider* knob;
-            const char *name, *id, *unit;
-            int decimals;
-            float value;
-        };
-        for (const auto& s :
-             { Spec { &tune, "finetune", "tune", "st", 2, -0.18f }, Spec { &depth, "depth", "depth", "dB", 1, 14.5f },
-               Spec { &width, "width", "width", "Q", 2, 3.2f }, Spec { &slope, "slope", "slope", "%", 1, 35.0f },
-               Spec { &attack, "attack", "attack", "ms", 1, 4.0f }, Spec { &release, "release", "release", "ms", 1, 120.0f },
-               Spec { &hpf, "hpf", "hpf", "Hz", 0, 40.0f }, Spec { &length, "length", "length", "%", 0, 80.0f } })
-        {
-            configureKnob (*s.knob, *this, lnf, host.tree, s.name, s.id, s.unit, s.decimals);
-            if (auto* p = host.tree.getParameter (s.id))
-                s.knob->setNormalisableRange (
-                    juce::NormalisableRange<double> (p->getNormalisableRange().start, p->getNormalisableRange().end));
-            s.knob->setValue (s.value, juce::dontSendNotification);
-        }
-        tune.getProperties().set ("isBipolar", true);
-        width.getProperties().set ("minNumeralText", "8");
-        width.getProperties().set ("maxNumeralText", "0.5");
-        width.textFromValueFunction = [] (double v) { return juce::String (8.5 - v, 2) + " Q"; };
-        hpf.textFromValueFunction = [] (double v) { return v < 1 ? juce::String ("off") : juce::String (juce::roundToInt (v)) + " Hz"; };
-        hpf.getProperties().set ("majorTickCount", 16);
-        for (auto* k : { &hpf, &length })
-        {
-            k->getProperties().set ("knobScale", 0.5857142806053162);
-            k->getProperties().set ("knobDesignDiameter", 140);
-        }
-        tune.getProperties().set ("knobDesignDiameter", 140);
-        slope.getProperties().set ("knobDesignDiameter", 140);
-        attack.getProperties().set ("knobDesignDiameter", 165);
-        width.getProperties().set ("knobDesignDiameter", 165);
-        release.getProperties().set ("knobDesignDiameter", 200);
-        depth.getProperties().set ("knobDesignDiameter", 230);
-        for (KnobSlider* k : { &tune, &depth, &width, &slope, &attack, &release, (KnobSlider*) &hpf, (KnobSlider*) &length })
-            k->updateText();
-
-        for (juce::Button* b : { (juce::Button*) &undo, (juce::Button*) &redo, (juce::Button*) &ab, (juce::Button*) &copy,
-                                 (juce::Button*) &delta, (juce::Button*) &bypass })
-            addAndMakeVisible (*b);
-        redo.setEnabled (false);
-        bypass.lit = false;
-        delta.lit = true;
-        addAndMakeVisible (sync);
-        addAndMakeVisible (maxToggle);
-        maxToggle.setToggleState (true, juce::dontSendNotification);
-        maxToggle.spinOnSwitchOn = false;
-        setSize ((int) L::designWidth, (int) L::designHeight);
-    }
-
-    ~Window() override
-    {
-        for (auto* k : { &tune, &depth, &width, &slope, &attack, &release, (KnobSlider*) &hpf, (KnobSlider*) &length })
-            k->setLookAndFeel (nullptr);
-    }
-
-    void resized() override
-    {
-        const float s = (float) getWidth() / L::designWidth;
-        productLogo->setTransformToFit (
-            place (L::productLogo.x * s, L::productLogo.y * s, L::productLogo.w * s, L::productLogo.h * s).toFloat(),
-            juce::RectanglePlacement::centred);
-        makerLogo->setTransformToFit (place (L::makerLogo.x * s, L::makerLogo.y * s, L::makerLogo.w * s, L::makerLogo.h * s).toFloat(),
-                                      juce::RectanglePlacement::centred);
-        const std::pair<KnobSlider*, L::LargeKnob> large[] = { { &tune, L::tuneKnob },   { &depth, L::depthKnob },
-                                                               { &slope, L::slopeKnob }, { &attack, L::attackKnob },
-                                                               { &width, L::widthKnob }, { &release, L::releaseKnob } };
-        for (auto& [knob, layout] : large)
-        {
-            const auto b = L::largeKnobBounds (layout);
-            knob->setBounds (place (b.x * s, b.y * s, b.w * s, b.h * s));
-            knob->setTextBoxStyle (juce::Slider::TextBoxAbove, false, (int) (s * b.w), (int) (s * 36.0f));
-        }
-        int i = 0;
-        for (auto* knob : { &hpf, &length })
-        {
-            const auto b = L::smallKnobBounds (L::smallKnobCentresX[(size_t) i++]);
-            knob->setBounds (place (b.x * s, b.y * s, b.w * s, b.h * s));
-            knob->setTextBoxStyle (juce::Slider::TextBoxAbove, false, (int) (s * 150.0f), (int) (s * 36.0f));
-            knob->getProperties().set ("numeralDiameter", 140.0 * s);
-            knob->labelHitHalfWidth = 60.0f * s;
-        }
-
-        const auto row = L::topRowGeometry (L::statusRow.w * s, L::statusRow.h * s, s);
-        const float x0 = L::statusRow.x * s + row.buttonArea.getX(), w = row.buttonArea.getWidth(), H = L::statusRow.h * s;
-        juce::Button* buttons[] = { &undo, &redo, &ab, &copy, &delta, &bypass };
-        for (int b = 0; b < 6; ++b)
-        {
-            const int bx = juce::roundToInt (x0 + (float) b * w / 6.0f);
-            const int bw = juce::roundToInt (x0 + (float) (b + 1) * w / 6.0f) - bx;
-            buttons[b]->setBounds (bx, juce::roundToInt (L::statusRow.y * s), bw, juce::roundToInt (H));
-            const SegmentShape shape { { x0 - (float) bx, 0.0f, w, H }, b < 5, true };
-            if (auto* pill = dynamic_cast<PillButton*> (buttons[b]))
-            {
-                pill->segment = shape;
-                pill->segmentMode = true;
-                pill->unit = s;
-            }
-            else
-            {
-                ab.segment = shape;
-                ab.unit = s;
-            }
-        }
-        sync.setBounds (place (L::syncToggle.x * s, L::syncToggle.y * s, L::syncToggle.w * s, L::syncToggle.h * s));
-        maxToggle.setBounds (place (L::maxToggle.x * s, L::maxToggle.y * s, L::maxToggle.w * s, L::maxToggle.h * s));
-    }
-
-    void paint (juce::Graphics& g) override { panel.draw (g, getLocalBounds(), { getWidth(), getHeight() }); }
-
-    // What the status row draws over the panel's troughs, for the picture.
-    void paintOverChildren (juce::Graphics& g) override
-    {
-        const float s = (float) getWidth() / L::designWidth;
-        const auto row = L::topRowGeometry (L::statusRow.w * s, L::statusRow.h * s, s);
-        const auto origin = juce::Point<float> (L::statusRow.x * s, L::statusRow.y * s);
-        g.setFont (boldTextFont (16.0f * s));
-        g.setColour (Palette::ink);
-        g.drawText ("kick", juce::Rectangle<float> (origin.x, origin.y + row.kickBar.getY(), row.labelColumnWidth, row.kickBar.getHeight()),
-                    juce::Justification::centredLeft);
-        g.drawText ("bass", juce::Rectangle<float> (origin.x, origin.y + row.bassBar.getY(), row.labelColumnWidth, row.bassBar.getHeight()),
-                    juce::Justification::centredLeft);
-        auto kick = row.kickBar.translated (origin.x, origin.y);
-        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffd98c5f).withAlpha (0.3f), kick.getX(), 0,
-                                                 juce::Colour (0xffd98c5f).withAlpha (0.78f), kick.getRight(), 0, false));
-        g.fillRoundedRectangle (kick.withWidth (kick.getWidth() * 0.72f), 2.5f * s);
-        auto bass = row.bassBar.translated (origin.x, origin.y);
-        g.setColour (juce::Colour (0xff24448a).withAlpha (0.7f));
-        g.fillRoundedRectangle (bass.withWidth (bass.getWidth() * 0.55f), 2.5f * s);
-        const auto block = row.headroomBlock.translated (origin.x, origin.y);
-        g.setColour (Palette::ink);
-        g.setFont (boldTextFont (row.valueSize));
-        g.drawText ("+2.4", block.withTrimmedBottom (block.getHeight() * 0.3f), juce::Justification::centred);
-        g.setColour (juce::Colour (0xff7d756c));
-        auto label = boldTextFont (row.labelSize);
-        label.setExtraKerningFactor (0.04f);
-        g.setFont (label);
-        g.drawText ("HEADROOM", block.withTrimmedTop (block.getHeight() * 0.68f), juce::Justification::centred);
-    }
-};
 
 struct Cell
 {
@@ -457,7 +281,10 @@ juce::Image renderStates (float scale)
 
 juce::Image renderWindow (float scale)
 {
-    Window window;
-    return snapshot (window, scale);
+    // The real window on a processor at rest: no settings file, no screen, no frames.
+    ThudlanternProcessor processor;
+    ThudlanternEditor editor (processor, { juce::File(), {}, false });
+    editor.setSize ((int) L::designWidth, (int) L::designHeight);
+    return snapshot (editor, scale);
 }
 } // namespace Gallery

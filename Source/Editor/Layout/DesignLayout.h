@@ -19,10 +19,12 @@ inline constexpr float designWidth = 871.0f;
 inline constexpr float designHeight = 1169.0f;
 inline constexpr float cheekWidth = 25.0f; // walnut side pieces, inside the design width
 
-// Header band with the two logos, from the header top to the status row.
+// Header band with the two logos: 104 units from the header top to the status row. The logos sit on
+// the line halfway between the header top and 104.
 inline constexpr float headerTop = 18.0f;
-inline constexpr float headerBottom = 104.0f;
-inline constexpr float headerCentreY = (headerTop + headerBottom) / 2.0f;
+inline constexpr float headerHeight = 104.0f;
+inline constexpr float headerBottom = headerTop + headerHeight;
+inline constexpr float headerCentreY = (headerTop + headerHeight) / 2.0f;
 inline constexpr Box productLogo { 73.0f, 30.0f, 268.0f, 62.0f };
 inline constexpr Box makerLogo { 603.0f, 34.0f, 195.0f, 54.0f };
 

@@ -1,0 +1,274 @@
+#include "Editor/ThudlanternEditor.h"
+#include "Editor/Window/UiSettings.h"
+#include "Editor/Window/WindowGeometry.h"
+#include "Processor/ParameterIds.h"
+#include "support/ProcessorHarness.h"
+#include "support/SimulatedClock.h"
+
+#include <gtest/gtest.h>
+
+namespace Thudlantern
+{
+namespace
+{
+namespace id = ParamIds;
+using Testing::plainValue;
+using Testing::setPlain;
+
+struct FixedTempo : juce::AudioPlayHead
+{
+    double bpm = 120.0;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (bpm);
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
+// Counts gestures per parameter id, as a host sees them.
+struct Gestures : juce::AudioProcessorListener
+{
+    explicit Gestures (ThudlanternProcessor& p) : processor (p) { processor.addListener (this); }
+    ~Gestures() override { processor.removeListener (this); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { ++open[idOf (index)]; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { --open[idOf (index)]; }
+    juce::String idOf (int index) const
+    {
+        if (auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*> (processor.getParameters()[index]))
+            return p->paramID;
+        return {};
+    }
+    ThudlanternProcessor& processor;
+    std::map<juce::String, int> open;
+};
+
+struct EditorWindow : ::testing::Test
+{
+    Testing::SimulatedClock clock;
+    ThudlanternProcessor processor { clock.function(), juce::File() };
+    juce::TemporaryFile folder;
+    juce::File settings = getSettingsFile (folder.getFile());
+    FixedTempo tempo;
+
+    void TearDown() override { folder.getFile().deleteRecursively(); }
+
+    std::unique_ptr<ThudlanternEditor> open (juce::Rectangle<int> userArea = { 0, 0, 1920, 1040 })
+    {
+        return std::make_unique<ThudlanternEditor> (processor,
+                                                    ThudlanternEditor::Environment { settings, [userArea] { return userArea; }, false });
+    }
+
+    // One block so the processor publishes the play head's tempo, as it does while the host plays.
+    void playAt (double bpm)
+    {
+        tempo.bpm = bpm;
+        processor.setPlayHead (&tempo);
+        processor.setBusesLayout (Testing::makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
+        processor.prepareToPlay (48000.0, 256);
+        juce::AudioBuffer<float> block (4, 256);
+        block.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (block, midi);
+    }
+};
+
+TEST_F (EditorWindow, OpensAtTheScaleTheScreenAndTheSavedFileAllow)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> userArea;
+        const char* file; // nullptr: no file
+        int width, height;
+    };
+    const auto saved = [] (const char* scale) {
+        return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<ThudlanternUI version=\"1\" scale=\"") + scale +
+               "\"/>\r\n";
+    };
+    const Case cases[] = {
+        { "no file, full HD", { 0, 0, 1920, 1040 }, nullptr, 697, 935 },
+        { "no file, small laptop", { 0, 0, 1366, 728 }, nullptr, 483, 648 },
+        { "saved 3 does not fit", { 0, 0, 1920, 1040 }, "3", 715, 960 },
+        { "saved 1.25 fits", { 0, 0, 3840, 2080 }, "1.2500", 1089, 1461 },
+        { "saved 0.2 is ignored", { 0, 0, 1920, 1040 }, "0.2", 697, 935 },
+        { "saved 4 is ignored", { 0, 0, 1920, 1040 }, "4", 697, 935 },
+        { "saved abc is ignored", { 0, 0, 1920, 1040 }, "abc", 697, 935 },
+        { "no display, no file", {}, nullptr, 697, 935 },
+        { "no display, saved 2", {}, "2", 1742, 2338 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        settings.deleteFile();
+        if (c.file != nullptr)
+        {
+            settings.getParentDirectory().createDirectory();
+            settings.replaceWithText (saved (c.file));
+        }
+        const auto editor = open (c.userArea);
+        EXPECT_EQ (editor->getWidth(), c.width);
+        EXPECT_EQ (editor->getHeight(), c.height);
+        EXPECT_FLOAT_EQ (editor->getScale(), (float) c.width / 871.0f);
+    }
+}
+
+TEST_F (EditorWindow, CurveDisplaySitsOnTheGlassSnappedToWholePixels)
+{
+    struct Case
+    {
+        float scale, density;
+        juce::Rectangle<int> bounds;
+    };
+    const Case cases[] = {
+        { 1.0f, 1.0f, { 88, 194, 695, 322 } },
+        { 1.0f, 2.0f, { 88, 194, 695, 321 } }, // bottom edge 515.5 is not a whole pixel: stay inside
+                                               // it
+        { 0.8f, 1.0f, { 70, 155, 556, 257 } },
+        { 0.8f, 1.5f, { 71, 156, 555, 256 } },
+        { 2.0f, 1.0f, { 176, 388, 1390, 643 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.scale) + " at density " + juce::String (c.density));
+        EXPECT_EQ (Window::curveDisplayBounds (c.scale, c.density), c.bounds);
+    }
+
+    // The window itself derives its scale from its width: a 697-pixel window is 0.80023, not 0.8.
+    const auto editor = open();
+    ASSERT_EQ (editor->getWidth(), 697);
+    EXPECT_EQ (editor->getCurveDisplay().getBounds(), Window::curveDisplayBounds (697.0f / 871.0f, 1.0f));
+    EXPECT_EQ (editor->getCurveDisplay().getBounds(), juce::Rectangle<int> (70, 155, 557, 258));
+    editor->setSize (871, 1169);
+    EXPECT_EQ (editor->getCurveDisplay().getBounds(), juce::Rectangle<int> (88, 194, 695, 322));
+    EXPECT_FLOAT_EQ (editor->getCurveDisplay().getScale(), 1.0f);
+}
+
+TEST_F (EditorWindow, SyncedReleaseKnobSnapsToDivisionsAtTheHostsTempo)
+{
+    playAt (120.0);
+    setPlain (processor, id::releaseSync, 1.0f);
+    const auto editor = open();
+    editor->timerCallback();
+    auto& knob = *editor->findKnob (id::release);
+
+    struct Case
+    {
+        double dragTo, snapped;
+        const char* text;
+        int division;
+    };
+    const Case cases[] = {
+        { 80.0, 83.3, "1/16t", 1 },   { 130.0, 125.0, "1/16", 0 }, { 160.0, 166.7, "1/8t", 4 },
+        { 190.0, 187.5, "1/16d", 2 }, { 240.0, 250.0, "1/8", 3 },  { 370.0, 375.0, "1/8d", 5 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        knob.setValue (c.dragTo, juce::sendNotificationSync);
+        EXPECT_NEAR (knob.getValue(), c.snapped, 1e-4); // the knob keeps tenths of a millisecond
+        EXPECT_EQ (knob.getTextFromValue (knob.getValue()), c.text);
+        EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), c.division);
+    }
+}
+
+TEST_F (EditorWindow, SyncedDivisionBeyondTheKnobsRangeHoldsTheKnobAtItsEnd)
+{
+    playAt (60.0);
+    setPlain (processor, id::releaseSync, 1.0f);
+    setPlain (processor, id::releaseSyncDivision, 5.0f); // 1/8d: 750 ms at 60 BPM
+    const auto editor = open();
+    editor->timerCallback();
+    auto& knob = *editor->findKnob (id::release);
+    EXPECT_DOUBLE_EQ (knob.getValue(), 375.0);
+    EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "1/16d");
+    editor->timerCallback();
+    EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), 5) << "only moving the knob changes the division";
+}
+
+TEST_F (EditorWindow, ReleaseGestureFollowsTheKnobAcrossASyncSwitchAndEndsWithTheWindow)
+{
+    Gestures gestures (processor);
+    auto editor = open();
+    auto& knob = *editor->findKnob (id::release);
+
+    knob.onDragStart();
+    processor.getParameterTree().getParameter (id::release)->beginChangeGesture(); // what the attachment does
+    setPlain (processor, id::releaseSync, 1.0f);                                   // automation flips sync mid-drag
+    editor->timerCallback();
+    EXPECT_EQ (gestures.open[id::release], 0);
+    EXPECT_EQ (gestures.open[id::releaseSyncDivision], 1);
+
+    setPlain (processor, id::releaseSync, 0.0f); // and back, still mid-drag
+    editor->timerCallback();
+    EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
+    EXPECT_EQ (gestures.open[id::release], 1);
+
+    setPlain (processor, id::releaseSync, 1.0f);
+    editor->timerCallback();
+    EXPECT_EQ (gestures.open[id::release], 0);
+    EXPECT_EQ (gestures.open[id::releaseSyncDivision], 1);
+    editor.reset(); // the window closes in the middle of the drag
+    EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
+}
+
+TEST_F (EditorWindow, CtrlZUndoesCtrlShiftZRedoesAndZAloneDoesNothing)
+{
+    const auto editor = open();
+    auto* depth = processor.getParameterTree().getParameter (id::depth);
+    depth->beginChangeGesture();
+    depth->setValueNotifyingHost (depth->convertTo0to1 (18.0f));
+    depth->endChangeGesture();
+    Testing::pumpMessages();
+
+    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z')));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 0.0f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
+    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (26, juce::ModifierKeys::commandModifier, 0))); // Ctrl+Z as a control character
+    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 0.0f);
+}
+
+TEST_F (EditorWindow, MaxToggleMirrorsTheProcessorAndTogglesIt)
+{
+    const auto editor = open();
+    auto& toggle = editor->getMaxToggle();
+    EXPECT_FALSE (toggle.getToggleState());
+    processor.toggleMax(); // the status row's A/B or a host
+    editor->timerCallback();
+    EXPECT_TRUE (toggle.getToggleState());
+    toggle.triggerClick();
+    Testing::pumpMessages();
+    EXPECT_FALSE (processor.isMaxEnabled());
+    EXPECT_FALSE (toggle.getToggleState());
+}
+
+TEST_F (EditorWindow, RootMovedByHandForgetsTheDetectionConfidence)
+{
+    CalibrationResultForUI found;
+    found.status = CalibrationResultForUI::kRootFound;
+    found.rootIndex = 9;
+    found.octIndex = 1;
+    found.confidence = 90;
+    processor.getPositions().handleCalibrationResult (found);
+    ASSERT_EQ (processor.getDetectionStatus().detectionConfidence.load(), 90);
+    const auto editor = open();
+    setPlain (processor, id::tune, 0.3f);
+    EXPECT_EQ (processor.getDetectionStatus().detectionConfidence.load(), 0);
+    EXPECT_FALSE (processor.getDetectionStatus().isFinished());
+}
+
+TEST_F (EditorWindow, FallbackShadeRunsFromALightTopToTheFillColourAtTheBottom)
+{
+    EXPECT_EQ (ThudlanternEditor::fallbackShade (1.0f), juce::Colour (0xff1c1714));
+    EXPECT_EQ (ThudlanternEditor::fallbackShade (0.5f), juce::Colour (0xff231d19));
+    const auto top = ThudlanternEditor::fallbackShade (0.0f);
+    EXPECT_EQ (top, juce::Colour ((juce::uint8) 48, (juce::uint8) 43, (juce::uint8) 39)); // 6 % towards white
+}
+} // namespace
+} // namespace Thudlantern
