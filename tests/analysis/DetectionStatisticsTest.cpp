@@ -1,4 +1,5 @@
 #include "Analysis/Statistics/DetectionStatistics.h"
+#include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,16 @@
 #include <vector>
 
 using namespace Thudlantern;
+using Testing::bytesOf;
 
 namespace
 {
 // A fresh folder standing in for the user's application data folder; the user's own file is never
-// touched by these tests. The random name keeps test processes that ctest runs side by side apart.
+// touched by these tests.
 struct TemporaryFolder
 {
-    TemporaryFolder()
-        : path (
-              juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("thudlantern-stats-test-" +
-                                                juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()),
-                                            {}, false))
-    {
-        path.createDirectory();
-    }
-
     ~TemporaryFolder()
     {
-        path.deleteRecursively();
-
 #if JUCE_LINUX
         // Each throw-away folder has its own lock, and JUCE leaves its lock file behind there.
         const auto lockName = DetectionStatistics (path).getLockName();
@@ -40,27 +30,12 @@ struct TemporaryFolder
 #endif
     }
 
-    const juce::File path;
+    Testing::TemporaryFolder folder { "thudlantern-stats-test-" };
+    const juce::File& path = folder.path;
 };
 
-std::string bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data.toString().toStdString();
-}
-
 // Everything in the statistics folder, hidden files included, so a left-over temporary shows.
-std::string namesBeside (const juce::File& file)
-{
-    juce::StringArray names;
-
-    for (const auto& child : file.getParentDirectory().findChildFiles (juce::File::findFilesAndDirectories, false))
-        names.add (child.getFileName());
-
-    names.sort (false);
-    return names.joinIntoString (", ").toStdString();
-}
+std::string namesBeside (const juce::File& file) { return Testing::namesIn (file.getParentDirectory()); }
 
 // A test name from a case's description, for readable failure lines.
 std::string caseName (const char* description)
@@ -113,38 +88,27 @@ TEST_P (Recording, RewritesTheFileInFixedOrderWithCrLf)
 INSTANTIATE_TEST_SUITE_P (
     Table, Recording,
     testing::Values (
-        RecordingCase{ "no file, one hit", nullptr, { true }, "total=1\r\nhits=1\r\n" },
-        RecordingCase{ "no file, a hit then a miss", nullptr, { true, false }, "total=2\r\nhits=1\r\n" },
-        RecordingCase{ "empty file", "", { false }, "total=1\r\nhits=0\r\n" },
-        RecordingCase{ "lines in the other order", "hits=3\r\ntotal=7\r\n", { false }, "total=8\r\nhits=3\r\n" },
-        RecordingCase{ "extra lines are dropped",
-                       "[counts]\r\ntotal=4\r\nmisses=2\r\nhits=2\r\nnote\r\n",
-                       { true },
-                       "total=5\r\nhits=3\r\n" },
-        RecordingCase{ "keys only at the start of a line",
-                       " total=4\r\n\thits=2\r\nx total=9\r\n",
-                       { true },
-                       "total=1\r\nhits=1\r\n" },
-        RecordingCase{ "the last key wins; LF lines and no final line end",
-                       "total=1\ntotal=9\nhits=1\nhits=4",
-                       { false },
-                       "total=10\r\nhits=4\r\n" },
-        RecordingCase{
-            "letters instead of digits read as 0", "total=abc\r\nhits=2\r\n", { true }, "total=1\r\nhits=3\r\n" },
-        RecordingCase{ "digits followed by text keep the digits",
-                       "total=12 kicks\r\nhits=9x\r\n",
-                       { false },
-                       "total=13\r\nhits=9\r\n" },
-        RecordingCase{ "counts at the int limit stay there",
-                       "total=2147483647\r\nhits=2147483647\r\n",
-                       { true },
-                       "total=2147483647\r\nhits=2147483647\r\n" }),
+        RecordingCase { "no file, one hit", nullptr, { true }, "total=1\r\nhits=1\r\n" },
+        RecordingCase { "no file, a hit then a miss", nullptr, { true, false }, "total=2\r\nhits=1\r\n" },
+        RecordingCase { "empty file", "", { false }, "total=1\r\nhits=0\r\n" },
+        RecordingCase { "lines in the other order", "hits=3\r\ntotal=7\r\n", { false }, "total=8\r\nhits=3\r\n" },
+        RecordingCase {
+            "extra lines are dropped", "[counts]\r\ntotal=4\r\nmisses=2\r\nhits=2\r\nnote\r\n", { true }, "total=5\r\nhits=3\r\n" },
+        RecordingCase { "keys only at the start of a line", " total=4\r\n\thits=2\r\nx total=9\r\n", { true }, "total=1\r\nhits=1\r\n" },
+        RecordingCase {
+            "the last key wins; LF lines and no final line end", "total=1\ntotal=9\nhits=1\nhits=4", { false }, "total=10\r\nhits=4\r\n" },
+        RecordingCase { "letters instead of digits read as 0", "total=abc\r\nhits=2\r\n", { true }, "total=1\r\nhits=3\r\n" },
+        RecordingCase { "digits followed by text keep the digits", "total=12 kicks\r\nhits=9x\r\n", { false }, "total=13\r\nhits=9\r\n" },
+        RecordingCase { "counts at the int limit stay there",
+                        "total=2147483647\r\nhits=2147483647\r\n",
+                        { true },
+                        "total=2147483647\r\nhits=2147483647\r\n" }),
     [] (const testing::TestParamInfo<RecordingCase>& info) { return caseName (info.param.name); });
 
 TEST (DetectionStatisticsFile, LivesInTheUsersApplicationDataFolder)
 {
-    const auto expected = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                              .getChildFile ("Quillforge/RootDetector/hitstats.txt");
+    const auto expected =
+        juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Quillforge/RootDetector/hitstats.txt");
     EXPECT_EQ (statisticsFile().getFullPathName(), expected.getFullPathName());
 }
 
@@ -205,21 +169,20 @@ TEST_P (BlockedLocation, CountIsDroppedAndNothingIsLost)
 }
 
 INSTANTIATE_TEST_SUITE_P (Table, BlockedLocation,
-                          testing::Values (BlockedCase{ "a file where the maker's folder should be",
-                                                        [] (const juce::File& root, const juce::File&)
-                                                        {
-                                                            const auto file = root.getChildFile ("Quillforge");
-                                                            file.replaceWithText ("keep");
-                                                            return file;
-                                                        } },
-                                           BlockedCase{ "a folder where the statistics file should be",
-                                                        [] (const juce::File&, const juce::File& statisticsFile)
-                                                        {
-                                                            statisticsFile.createDirectory();
-                                                            statisticsFile.getChildFile ("keep").replaceWithText (
-                                                                "keep");
-                                                            return statisticsFile;
-                                                        } }),
+                          testing::Values (BlockedCase { "a file where the maker's folder should be",
+                                                         [] (const juce::File& root, const juce::File&)
+                                                         {
+                                                             const auto file = root.getChildFile ("Quillforge");
+                                                             file.replaceWithText ("keep");
+                                                             return file;
+                                                         } },
+                                           BlockedCase { "a folder where the statistics file should be",
+                                                         [] (const juce::File&, const juce::File& statisticsFile)
+                                                         {
+                                                             statisticsFile.createDirectory();
+                                                             statisticsFile.getChildFile ("keep").replaceWithText ("keep");
+                                                             return statisticsFile;
+                                                         } }),
                           [] (const testing::TestParamInfo<BlockedCase>& info) { return caseName (info.param.name); });
 
 // Plug-in instances in one host share the file too; the lock behind them must hold per thread.
@@ -250,15 +213,15 @@ TEST (DetectionStatisticsConcurrency, ThreadsOfOneProcessLoseNoCount)
 TEST (DetectionStatisticsConcurrency, ProcessesLoseNoCount)
 {
     constexpr int kPerProcess = 40;
-    const std::vector<bool> hitPerProcess{ true, false, true };
+    const std::vector<bool> hitPerProcess { true, false, true };
     TemporaryFolder root;
     std::vector<std::unique_ptr<juce::ChildProcess>> children;
 
     for (const bool hit : hitPerProcess)
     {
         auto child = std::make_unique<juce::ChildProcess>();
-        ASSERT_TRUE (child->start (juce::StringArray{ THUDLANTERN_STATS_COUNTER, root.path.getFullPathName(),
-                                                      juce::String (kPerProcess), hit ? "1" : "0" }));
+        ASSERT_TRUE (child->start (
+            juce::StringArray { THUDLANTERN_STATS_COUNTER, root.path.getFullPathName(), juce::String (kPerProcess), hit ? "1" : "0" }));
         children.push_back (std::move (child));
     }
 
