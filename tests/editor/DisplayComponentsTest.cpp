@@ -3,6 +3,7 @@
 #include "Editor/Shape/ShapeDisplay.h"
 #include "Editor/Timing/SyncDivision.h"
 #include "Editor/TopRow/DisplayTopRow.h"
+#include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
 #include "support/SimulatedClock.h"
 
@@ -12,6 +13,7 @@ namespace Thudlantern
 {
 namespace
 {
+using Testing::mouseAt;
 using Testing::plainValue;
 using Testing::setPlain;
 
@@ -37,13 +39,6 @@ struct GestureCounter : juce::AudioProcessorListener
         return std::all_of (open.begin(), open.end(), [] (const auto& o) { return o.second == 0; });
     }
 };
-
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> position, juce::Point<float> downAt)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return { source, position, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, downAt, now, 1, position != downAt };
-}
 
 struct Fixture : ::testing::Test
 {

@@ -2,6 +2,7 @@
 #include "Editor/Window/UiSettings.h"
 #include "Editor/Window/WindowGeometry.h"
 #include "Processor/ParameterIds.h"
+#include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
 #include "support/SimulatedClock.h"
 
@@ -213,6 +214,57 @@ TEST_F (EditorWindow, ReleaseGestureFollowsTheKnobAcrossASyncSwitchAndEndsWithTh
     EXPECT_EQ (gestures.open[id::releaseSyncDivision], 1);
     editor.reset(); // the window closes in the middle of the drag
     EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
+}
+
+TEST_F (EditorWindow, CornerDragShowsAStillPictureUntilItPausesAndKeepsTheNewScale)
+{
+    auto editor = open();
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    ASSERT_NE (editor->getPeer(), nullptr);
+    auto* corner = editor->resizableCorner.get();
+    ASSERT_NE (corner, nullptr);
+    auto& cover = editor->getResizeCover();
+    auto& listener = editor->getCornerListener();
+    const auto press = Testing::mouseAt (*corner, {}, {});
+
+    listener.mouseDown (press);
+    EXPECT_TRUE (cover.hasSnapshot());
+    EXPECT_FALSE (cover.isVisible());
+
+    // Every step of the drag lays the window out under an opaque still picture in front of it, and
+    // the real window only shows once the steps stop for the settle time.
+    for (int width : { 720, 760, 800 })
+    {
+        editor->setSize (width, juce::roundToInt (width / Window::aspectRatio));
+        EXPECT_TRUE (cover.isVisible());
+        EXPECT_TRUE (cover.isOpaque());
+        EXPECT_EQ (cover.getBounds(), editor->getLocalBounds());
+        for (auto* child : editor->getChildren()) // only the corner itself stays above it
+        {
+            if (child != &cover && child != corner)
+                EXPECT_LT (editor->getIndexOfChildComponent (child), editor->getIndexOfChildComponent (&cover));
+        }
+        EXPECT_EQ (cover.pendingTimerMs(), ResizeStandIn::kSettleMs);
+    }
+    cover.timerCallback(); // the drag paused
+    EXPECT_FALSE (cover.isVisible());
+    EXPECT_FALSE (cover.hasSnapshot());
+    EXPECT_EQ (cover.pendingTimerMs(), ResizeStandIn::kRecaptureMs);
+    cover.timerCallback();
+    EXPECT_TRUE (cover.hasSnapshot()) << "a fresh picture for the drag's next step";
+
+    listener.mouseUp (press);
+    EXPECT_FALSE (cover.isVisible());
+    EXPECT_FALSE (cover.hasSnapshot());
+    ASSERT_TRUE (loadSavedScale (settings).has_value());
+    EXPECT_FLOAT_EQ (*loadSavedScale (settings), 0.9185f); // 800 / 871 with four decimals
+
+    settings.deleteFile();
+    listener.mouseDown (press);
+    listener.mouseUp (press);
+    EXPECT_FALSE (settings.exists()) << "a drag that ends at the same width writes nothing";
+    editor->removeFromDesktop();
 }
 
 TEST_F (EditorWindow, CtrlZUndoesCtrlShiftZRedoesAndZAloneDoesNothing)

@@ -13,16 +13,10 @@ inline void setPlain (ThudlanternProcessor& p, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
-inline float plainValue (ThudlanternProcessor& p, const char* id)
-{
-    return p.getParameterTree().getRawParameterValue (id)->load();
-}
+inline float plainValue (ThudlanternProcessor& p, const char* id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
 // Lets queued async follow-ups run on the test's message thread.
-inline void pumpMessages (int milliseconds = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
+inline void pumpMessages (int milliseconds = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
 inline juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& sidechain)
 {

@@ -24,8 +24,7 @@ inline std::vector<float> tone (double frequency, double seconds, double sampleR
 }
 
 // Pitch moving exponentially at centsPerSecond from startHz.
-inline std::vector<float> glide (double startHz, double centsPerSecond, double seconds, double sampleRate,
-                                 double amplitude = 0.5)
+inline std::vector<float> glide (double startHz, double centsPerSecond, double seconds, double sampleRate, double amplitude = 0.5)
 {
     std::vector<float> x (static_cast<size_t> (seconds * sampleRate));
     const double rate = centsPerSecond / 1200.0 * std::log (2.0); // d ln f / dt
