@@ -28,14 +28,14 @@ demo: build
 	@$(BUILD)/tools/thudlantern-demo-gen --out $(DEMO)
 	@$(RENDER) --detect-root --kick $(DEMO)/demo-kick.wav --report $(DEMO)/detected-root.json --force >/dev/null
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-carved.wav --force \
-	  --auto-root --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json
+	  --auto-root --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json --plot $(DEMO)/plot.png
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-delta.wav --force \
 	  --auto-root --set depth=12 --set width=2 --set release=120 --delta >/dev/null
 	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
 	  --set depth=12 --set width=2 --set release=120 -o $(DEMO)/displays.png --force
 	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
 	  --set depth=12 --set width=2 --set release=120 --scale 2 -o $(DEMO)/displays@2x.png --force
-	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, displays.png, displays@2x.png"
+	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, plot.png, displays.png, displays@2x.png"
 
 install: build
 	@cmake --install $(BUILD)

@@ -47,6 +47,8 @@ protected:
         writeSine (threeChannels, 3, 48000.0, 55.0f);
         notAudio.replaceWithText ("this is not audio");
         existing.replaceWithText ("keep me");
+        existingPng.replaceWithText ("keep me");
+        bass.copyFileTo (bassPng); // audio under a picture's name: readable by content
     }
     void TearDown() override { dir.deleteRecursively(); }
 
@@ -75,7 +77,8 @@ protected:
                                .getChildFile ("thudlantern-render-test-" + juce::String (juce::Random().nextInt64()));
     const juce::File bass = dir.getChildFile ("bass.wav"), kick = dir.getChildFile ("kick.wav"), kick44 = dir.getChildFile ("kick44.wav"),
                      threeChannels = dir.getChildFile ("three.wav"), notAudio = dir.getChildFile ("notaudio.wav"),
-                     existing = dir.getChildFile ("existing.wav"), out = dir.getChildFile ("out.wav");
+                     existing = dir.getChildFile ("existing.wav"), out = dir.getChildFile ("out.wav"),
+                     existingPng = dir.getChildFile ("existing.png"), bassPng = dir.getChildFile ("bass.png");
 };
 } // namespace
 
@@ -119,8 +122,22 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
         { "detection state over the kick",
           { "--detect-root", "--kick", k, "--save-state", k, "--force" },
           "must not be one of the input files" },
+        { "plot over an input",
+          { "--bass", path (bassPng), "--kick", k, "-o", o, "--plot", path (bassPng), "--force" },
+          "must not be one of the input files" },
+        { "plot over the report",
+          { "--bass", b, "--kick", k, "-o", o, "--report", path (dir.getChildFile ("r.png")), "--plot", path (dir.getChildFile ("r.png")) },
+          "must not overwrite another output" },
+        { "plot over a file", { "--bass", b, "--kick", k, "-o", o, "--plot", path (existingPng) }, "already exists" },
+        { "plot that is no PNG", { "--bass", b, "--kick", k, "-o", o, "--plot", path (dir.getChildFile ("p.jpg")) }, "ending in .png" },
+        { "plot of a delta", { "--bass", b, "--kick", k, "-o", o, "--plot", path (dir.getChildFile ("p.png")), "--delta" }, "--delta" },
+        { "plot of a detection", { "--detect-root", "--kick", k, "--plot", path (dir.getChildFile ("p.png")) }, "--detect-root" },
+        { "plot scale",
+          { "--bass", b, "--kick", k, "-o", o, "--plot", path (dir.getChildFile ("p.png")), "--plot-scale", "8" },
+          "--plot-scale" },
     };
     const auto bassBefore = contentsOf (bass);
+    const auto bassPngBefore = contentsOf (bassPng);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
@@ -131,7 +148,48 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
         EXPECT_FALSE (out.exists());
     }
     EXPECT_EQ (contentsOf (bass), bassBefore);
+    EXPECT_EQ (contentsOf (bassPng), bassPngBefore);
     EXPECT_EQ (existing.loadFileAsString(), "keep me");
+    EXPECT_EQ (existingPng.loadFileAsString(), "keep me");
+    EXPECT_FALSE (dir.getChildFile ("p.png").exists());
+}
+
+// The demo's render drawn at 1x and 2x: a picture of the promised size with a mark for every kick
+// hit the render counted.
+TEST_F (RenderToolTest, PlotsTheDemoRenderWithEveryKickHit)
+{
+    auto gen = Thudlantern::Testing::runTool ({ THUDLANTERN_DEMO_GEN_TOOL, "--out", path (dir) });
+    ASSERT_EQ (gen.exitCode, 0) << gen.output;
+
+    for (const int scale : { 1, 2 })
+    {
+        SCOPED_TRACE (scale);
+        const auto plot = dir.getChildFile ("plot" + juce::String (scale) + ".png");
+        const auto result = runRender ({ "--bass", path (dir.getChildFile ("demo-bass.wav")), "--kick",
+                                         path (dir.getChildFile ("demo-kick.wav")), "-o", path (out), "--force", "--auto-root", "--set",
+                                         "depth=12", "--plot", path (plot), "--plot-scale", juce::String (scale) });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        const int hits = result.output.fromFirstOccurrenceOf ("kick hits: ", false, false).getIntValue();
+        ASSERT_GT (hits, 0) << result.output;
+
+        const auto image = juce::ImageFileFormat::loadFrom (plot);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), 1000 * scale);
+        EXPECT_EQ (image.getHeight(), 700 * scale);
+
+        // The hit lines cross the top of the carve panel: one orange run each along a row there.
+        const auto orange = [] (juce::Colour c)
+        { return c.getRed() > 60 && c.getRed() > c.getGreen() + 20 && c.getGreen() > c.getBlue() + 5; };
+        bool rowWithEveryHit = false;
+        for (int y = 120 * scale; y < 136 * scale && ! rowWithEveryHit; ++y)
+        {
+            int runs = 0;
+            for (int x = 1; x < image.getWidth(); ++x)
+                runs += orange (image.getPixelAt (x, y)) && ! orange (image.getPixelAt (x - 1, y)) ? 1 : 0;
+            rowWithEveryHit = runs == hits;
+        }
+        EXPECT_TRUE (rowWithEveryHit) << hits << " hits";
+    }
 }
 
 TEST_F (RenderToolTest, RendersResamplesTheKickAndReplacesOnlyWithForce)

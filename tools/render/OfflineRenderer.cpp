@@ -79,6 +79,7 @@ juce::AudioBuffer<float> renderOffline (ThudlanternProcessor& processor, const j
     juce::AudioBuffer<float> output (bassChannels, length);
     juce::AudioBuffer<float> block (bassChannels + kickChannels, blockSize);
     juce::MidiBuffer midi;
+    juce::int64 hitsSoFar = 0;
 
     for (int start = 0; start < length; start += blockSize)
     {
@@ -104,6 +105,11 @@ juce::AudioBuffer<float> renderOffline (ThudlanternProcessor& processor, const j
         stats.duckMin = juce::jmin (stats.duckMin, duck);
         stats.duckMax = juce::jmax (stats.duckMax, duck);
         stats.duckSum += duck;
+        stats.duckPerBlock.push_back (duck);
+        const auto hits = processor.getMeters().kickHitCount.load();
+        if (hits > hitsSoFar)
+            stats.kickHitBlocks.push_back (stats.blocks);
+        hitsSoFar = hits;
         ++stats.blocks;
         const float headroom = processor.getMeters().headroomDb.load();
         if (! std::isnan (headroom))

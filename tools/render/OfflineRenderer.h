@@ -5,6 +5,7 @@
 #include "render/RenderOptions.h"
 
 #include <functional>
+#include <vector>
 
 class ThudlanternProcessor;
 
@@ -33,6 +34,8 @@ struct RenderStats
     bool sidechainSilent = false;
     float sidechainPeak = 0.0f;
     juce::int64 kickHits = 0;
+    std::vector<float> duckPerBlock; // the duck meter after each block, 0 to 1
+    std::vector<int> kickHitBlocks;  // the blocks in which a kick hit was counted
 };
 
 // Applies a parameter in its own display text. Returns an empty string or one plain line.

@@ -21,6 +21,8 @@ juce::String renderUsage()
            "  --report FILE      write a JSON report of the run\n"
            "  --state FILE       start from a saved plug-in state (as written by --save-state); --set values still win\n"
            "  --save-state FILE  write the plug-in's state after the run: render it again with --state, or keep a detection\n"
+           "  --plot FILE.png    draw the carve over time with the kick hits, and the bass spectrum before and after\n"
+           "  --plot-scale S     the picture's pixel scale, 1 to 4 (default 1; 2 for high-density screens)\n"
            "  --force            replace an existing output file (never an input)\n"
            "Formats: WAV, AIFF, FLAC, Ogg Vorbis (chosen by the output's extension).";
 }
@@ -87,6 +89,28 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
                 return result;
             o.saveState = fileFromArgument (value);
         }
+        else if (arg == "--plot")
+        {
+            if (! needValue (value))
+                return result;
+            o.plot = fileFromArgument (value);
+            if (! o.plot->hasFileExtension ("png"))
+            {
+                result.error = "--plot writes a PNG picture: give a file ending in .png, got \"" + value + "\"";
+                return result;
+            }
+        }
+        else if (arg == "--plot-scale")
+        {
+            if (! needValue (value))
+                return result;
+            o.plotScale = value.getFloatValue();
+            if (! value.containsOnly ("0123456789.") || ! (o.plotScale >= 1.0f && o.plotScale <= 4.0f))
+            {
+                result.error = "--plot-scale expects a number from 1 to 4, got \"" + value + "\"";
+                return result;
+            }
+        }
         else if (arg == "--set")
         {
             if (! needValue (value))
@@ -142,6 +166,12 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
 
     if (o.showHelp)
         return result;
+    if (o.plot.has_value() && (o.detectRoot || o.delta))
+    {
+        result.error = o.detectRoot ? "--plot draws a render; it cannot go with --detect-root"
+                                    : "--plot draws the carved bass; it cannot go with --delta";
+        return result;
+    }
     if (o.detectRoot)
     {
         if (! haveKick)

@@ -18,6 +18,8 @@ struct RenderOptions
     std::optional<juce::File> report;
     std::optional<juce::File> state;     // start from this saved plug-in state
     std::optional<juce::File> saveState; // write the plug-in's state here after the run
+    std::optional<juce::File> plot;      // a PNG picture of the run
+    float plotScale = 1.0f;              // the picture's pixels per logical pixel
     juce::Array<ParameterSetting> settings;
     double tempoBpm = 120.0;
     bool hostGivesTempo = true;

@@ -5,6 +5,7 @@
 #include "render/KickDetection.h"
 #include "render/OfflineRenderer.h"
 #include "render/RenderOptions.h"
+#include "render/RenderPlot.h"
 #include "render/RenderReport.h"
 #include "render/StateFiles.h"
 
@@ -77,7 +78,17 @@ juce::String checkSaveStateTarget (const RenderOptions& o)
     return checkOutputTarget (*o.saveState, "state file", o);
 }
 
-// The report and the saved state: never an input, never the audio output, never each other.
+juce::String checkPlotTarget (const RenderOptions& o)
+{
+    if (! o.plot.has_value())
+        return {};
+    for (const auto& other : { std::optional<juce::File> (o.output), o.report, o.saveState })
+        if (other.has_value() && *other != juce::File() && isSameFile (*o.plot, *other))
+            return "the plot must not overwrite another output: " + o.plot->getFullPathName();
+    return checkOutputTarget (*o.plot, "plot", o);
+}
+
+// The report, the saved state and the plot: never an input, never the audio output, never each other.
 juce::String checkSideOutputs (const RenderOptions& o)
 {
     if (o.report.has_value())
@@ -87,7 +98,33 @@ juce::String checkSideOutputs (const RenderOptions& o)
         if (auto error = checkOutputTarget (*o.report, "report", o); error.isNotEmpty())
             return error;
     }
+    if (auto error = checkPlotTarget (o); error.isNotEmpty())
+        return error;
     return checkSaveStateTarget (o);
+}
+
+float parameterValue (ThudlanternProcessor& processor, const char* id)
+{
+    auto* parameter = processor.getParameterTree().getParameter (id);
+    return parameter == nullptr ? 0.0f : parameter->convertFrom0to1 (parameter->getValue());
+}
+
+juce::String plotIfAsked (const RenderOptions& o, ThudlanternProcessor& processor, const juce::AudioBuffer<float>& bass,
+                          const juce::AudioBuffer<float>& output, double sampleRate, const RenderStats& stats)
+{
+    if (! o.plot.has_value())
+        return {};
+    const PlotInput input { bass,
+                            output,
+                            sampleRate,
+                            o.blockSize,
+                            stats,
+                            parameterValue (processor, Thudlantern::ParamIds::depth),
+                            processor.getRootFrequencyHz() };
+    if (auto error = writePlot (*o.plot, drawRenderPlot (input, o.plotScale)); error.isNotEmpty())
+        return error;
+    std::printf ("wrote %s\n", o.plot->getFullPathName().toRawUTF8());
+    return {};
 }
 
 juce::String saveStateIfAsked (const RenderOptions& o, const juce::MemoryBlock& state)
@@ -206,6 +243,8 @@ int run (const juce::StringArray& args)
             return fail ("cannot write the report: " + o.report->getFullPathName());
         std::printf ("wrote %s\n", o.report->getFullPathName().toRawUTF8());
     }
+    if (auto error = plotIfAsked (o, processor, bass.buffer, output, bass.sampleRate, stats); error.isNotEmpty())
+        return fail (error);
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     if (auto error = saveStateIfAsked (o, state); error.isNotEmpty())
