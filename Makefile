@@ -28,14 +28,17 @@ demo: build
 	@$(BUILD)/tools/thudlantern-demo-gen --out $(DEMO)
 	@$(RENDER) --detect-root --kick $(DEMO)/demo-kick.wav --report $(DEMO)/detected-root.json --force >/dev/null
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-carved.wav --force \
-	  --auto-root --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json --plot $(DEMO)/plot.png
+	  --auto-root --set depth=12 --set width=2 --set release=120 --report $(DEMO)/report.json --plot $(DEMO)/plot.png \
+	  --screenshot $(DEMO)/screenshot.png
 	@$(RENDER) --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav -o $(DEMO)/bass-delta.wav --force \
 	  --auto-root --set depth=12 --set width=2 --set release=120 --delta >/dev/null
 	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
 	  --set depth=12 --set width=2 --set release=120 -o $(DEMO)/displays.png --force
 	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
 	  --set depth=12 --set width=2 --set release=120 --scale 2 -o $(DEMO)/displays@2x.png --force
-	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, plot.png, displays.png, displays@2x.png"
+	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
+	  --set depth=12 --set width=2 --set release=120 --window --scale 2 -o $(DEMO)/screenshot@2x.png --force
+	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, plot.png, screenshot.png, screenshot@2x.png, displays.png, displays@2x.png"
 
 install: build
 	@cmake --install $(BUILD)
@@ -46,6 +49,7 @@ bench: build
 	@$(BUILD)/bench/engine/thudlantern_engine_bench
 	@$(BUILD)/bench/peer/thudlantern_peer_bench 2>/dev/null
 	@$(BUILD)/bench/thudlantern_display_bench
+	@$(BUILD)/bench/thudlantern_window_bench
 
 # The state fuzzer (libFuzzer, Clang, address and undefined-behaviour sanitizers) in a build of its
 # own. New inputs it finds go to $(FUZZ_BUILD)/corpus; the committed seeds are only read.

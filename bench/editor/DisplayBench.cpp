@@ -4,9 +4,7 @@
 // the p95 counter is the 95th percentile of 600 frames in milliseconds.
 #include "Editor/Curve/CurveDisplay.h"
 #include "Editor/TopRow/DisplayTopRow.h"
-#include "Processor/ThudlanternProcessor.h"
-#include "support/ProcessorHarness.h"
-#include "support/SimulatedClock.h"
+#include "RunningRender.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,12 +18,8 @@ using namespace Thudlantern;
 
 void runFrames (benchmark::State& state, float scale, float density, bool fromScratch)
 {
-    Testing::SimulatedClock clock;
-    ThudlanternProcessor processor (clock.function(), juce::File());
-    processor.setBusesLayout (Testing::makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
-    processor.setRateAndBufferSizeDetails (48000.0, 800);
-    processor.prepareToPlay (48000.0, 800);
-    processor.getPositions().startRequestedDetection();
+    Bench::RunningRender render;
+    auto& processor = render.processor;
 
     VBlankDispatcher blanks ([] { return 0.0; });
     FramePacer pacer;
@@ -37,25 +31,6 @@ void runFrames (benchmark::State& state, float scale, float density, bool fromSc
     curve.setScale (scale);
     juce::Image canvas (juce::Image::ARGB, juce::roundToInt (735 * scale * density), juce::roundToInt (420 * scale * density), true);
 
-    juce::AudioBuffer<float> block (4, 800);
-    juce::MidiBuffer midi;
-    long n = 0;
-    const auto audioFrame = [&]
-    {
-        for (int i = 0; i < 800; ++i, ++n)
-        {
-            const float t = (float) n / 48000.0f;
-            const float kick = std::fmod (t, 0.5f) < 0.12f ? std::sin (6.2831853f * 55.0f * t) * std::exp (-8 * std::fmod (t, 0.5f)) : 0.0f;
-            block.setSample (0, i, 0.3f * std::sin (6.2831853f * 73.4f * t));
-            block.setSample (1, i, block.getSample (0, i));
-            block.setSample (2, i, kick);
-            block.setSample (3, i, kick);
-        }
-        processor.processBlock (block, midi);
-        clock.advance (17);
-        processor.getRootCalibrator().timerCallback();
-    };
-
     std::vector<double> ms;
     double t = 0;
     for (auto _ : state)
@@ -64,8 +39,7 @@ void runFrames (benchmark::State& state, float scale, float density, bool fromSc
         for (int frame = 0; frame < 600; ++frame)
         {
             state.PauseTiming();
-            audioFrame();
-            std::this_thread::sleep_for (std::chrono::microseconds (300)); // the analysers keep up
+            render.frame();
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
             if (fromScratch)
@@ -79,9 +53,7 @@ void runFrames (benchmark::State& state, float scale, float density, bool fromSc
             ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
         }
     }
-    std::sort (ms.begin(), ms.end());
-    state.counters["p95_ms"] = ms[(size_t) (ms.size() * 95 / 100)];
-    processor.releaseResources();
+    state.counters["p95_ms"] = Bench::percentile95 (ms);
 }
 
 void BM_DisplaysScale1 (benchmark::State& s) { runFrames (s, 1.0f, 1.0f, false); }
@@ -97,12 +69,3 @@ BENCHMARK (BM_DisplaysScale2_FromScratch)->Iterations (1)->Unit (benchmark::kMil
 BENCHMARK (BM_DisplaysScale1Density2)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_DisplaysScale1Density2_FromScratch)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -66,6 +66,8 @@ struct OfflineRun
         rate = bass.sampleRate;
 
         processor = std::make_unique<ThudlanternProcessor> (clock.function(), juce::File());
+        if (! request.startState.isEmpty())
+            processor->setStateInformation (request.startState.getData(), (int) request.startState.getSize());
         if (error = applySettings (*processor, request.settings); error.isNotEmpty())
             return false;
         auto& p = *processor;

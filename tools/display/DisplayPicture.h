@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>
+#include <juce_core/juce_core.h>
 
 namespace Thudlantern::Display
 {
@@ -9,6 +10,7 @@ struct PictureRequest
     juce::File bass, kick;
     float scale = 1.0f;             // window width ÷ 871
     float pixelDensity = 1.0f;      // physical pixels per logical pixel (the whole-window picture)
+    juce::MemoryBlock startState;   // a saved plug-in state to start from (empty: none)
     juce::StringPairArray settings; // parameter id → text, as the host would show it
     bool detectRoot = true;         // ask for a root detection when the render starts
     bool withoutSidechain = false;  // the host routes no sidechain: the kick file is not used

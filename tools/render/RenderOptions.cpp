@@ -23,6 +23,8 @@ juce::String renderUsage()
            "  --save-state FILE  write the plug-in's state after the run: render it again with --state, or keep a detection\n"
            "  --plot FILE.png    draw the carve over time with the kick hits, and the bass spectrum before and after\n"
            "  --plot-scale S     the picture's pixel scale, 1 to 4 (default 1; 2 for high-density screens)\n"
+           "  --screenshot FILE.png  draw the plug-in window as it stands at the end of the render\n"
+           "  --scale S          the window's scale in the screenshot, 0.45 to 3 (default 1)\n"
            "  --force            replace an existing output file (never an input)\n"
            "Formats: WAV, AIFF, FLAC, Ogg Vorbis (chosen by the output's extension).";
 }
@@ -89,25 +91,30 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
                 return result;
             o.saveState = fileFromArgument (value);
         }
-        else if (arg == "--plot")
+        else if (arg == "--plot" || arg == "--screenshot")
         {
             if (! needValue (value))
                 return result;
-            o.plot = fileFromArgument (value);
-            if (! o.plot->hasFileExtension ("png"))
+            auto& picture = arg == "--plot" ? o.plot : o.screenshot;
+            picture = fileFromArgument (value);
+            if (! picture->hasFileExtension ("png"))
             {
-                result.error = "--plot writes a PNG picture: give a file ending in .png, got \"" + value + "\"";
+                result.error = arg + " writes a PNG picture: give a file ending in .png, got \"" + value + "\"";
                 return result;
             }
         }
-        else if (arg == "--plot-scale")
+        else if (arg == "--scale" || arg == "--plot-scale")
         {
             if (! needValue (value))
                 return result;
-            o.plotScale = value.getFloatValue();
-            if (! value.containsOnly ("0123456789.") || ! (o.plotScale >= 1.0f && o.plotScale <= 4.0f))
+            const bool window = arg == "--scale";
+            const float lowest = window ? 0.45f : 1.0f, highest = window ? 3.0f : 4.0f;
+            auto& scale = window ? o.windowScale : o.plotScale;
+            scale = value.getFloatValue();
+            if (! value.containsOnly ("0123456789.") || ! (scale >= lowest && scale <= highest))
             {
-                result.error = "--plot-scale expects a number from 1 to 4, got \"" + value + "\"";
+                result.error =
+                    arg + " expects a number from " + juce::String (lowest) + " to " + juce::String (highest) + ", got \"" + value + "\"";
                 return result;
             }
         }
@@ -166,6 +173,11 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
 
     if (o.showHelp)
         return result;
+    if (o.screenshot.has_value() && o.detectRoot)
+    {
+        result.error = "--screenshot draws a render; it cannot go with --detect-root";
+        return result;
+    }
     if (o.plot.has_value() && (o.detectRoot || o.delta))
     {
         result.error = o.detectRoot ? "--plot draws a render; it cannot go with --detect-root"

@@ -16,10 +16,12 @@ struct RenderOptions
 {
     juce::File bass, kick, output;
     std::optional<juce::File> report;
-    std::optional<juce::File> state;     // start from this saved plug-in state
-    std::optional<juce::File> saveState; // write the plug-in's state here after the run
-    std::optional<juce::File> plot;      // a PNG picture of the run
-    float plotScale = 1.0f;              // the picture's pixels per logical pixel
+    std::optional<juce::File> state;      // start from this saved plug-in state
+    std::optional<juce::File> saveState;  // write the plug-in's state here after the run
+    std::optional<juce::File> plot;       // a PNG picture of the run
+    float plotScale = 1.0f;               // the picture's pixels per logical pixel
+    std::optional<juce::File> screenshot; // a PNG picture of the plug-in window at the end of the run
+    float windowScale = 1.0f;             // the window's scale in that picture (width ÷ 871)
     juce::Array<ParameterSetting> settings;
     double tempoBpm = 120.0;
     bool hostGivesTempo = true;

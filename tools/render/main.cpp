@@ -1,5 +1,6 @@
 // thudlantern-render: runs the real processor offline over a bass file with a kick on the sidechain.
 #include "Processor/ParameterIds.h"
+#include "display/DisplayPicture.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "render/AudioFiles.h"
 #include "render/KickDetection.h"
@@ -78,14 +79,15 @@ juce::String checkSaveStateTarget (const RenderOptions& o)
     return checkOutputTarget (*o.saveState, "state file", o);
 }
 
-juce::String checkPlotTarget (const RenderOptions& o)
+juce::String checkPictureTarget (const std::optional<juce::File>& picture, const std::optional<juce::File>& otherPicture,
+                                 const juce::String& what, const RenderOptions& o)
 {
-    if (! o.plot.has_value())
+    if (! picture.has_value())
         return {};
-    for (const auto& other : { std::optional<juce::File> (o.output), o.report, o.saveState })
-        if (other.has_value() && *other != juce::File() && isSameFile (*o.plot, *other))
-            return "the plot must not overwrite another output: " + o.plot->getFullPathName();
-    return checkOutputTarget (*o.plot, "plot", o);
+    for (const auto& other : { std::optional<juce::File> (o.output), o.report, o.saveState, otherPicture })
+        if (other.has_value() && *other != juce::File() && isSameFile (*picture, *other))
+            return "the " + what + " must not overwrite another output: " + picture->getFullPathName();
+    return checkOutputTarget (*picture, what, o);
 }
 
 // The report, the saved state and the plot: never an input, never the audio output, never each other.
@@ -98,7 +100,9 @@ juce::String checkSideOutputs (const RenderOptions& o)
         if (auto error = checkOutputTarget (*o.report, "report", o); error.isNotEmpty())
             return error;
     }
-    if (auto error = checkPlotTarget (o); error.isNotEmpty())
+    if (auto error = checkPictureTarget (o.plot, o.screenshot, "plot", o); error.isNotEmpty())
+        return error;
+    if (auto error = checkPictureTarget (o.screenshot, o.plot, "screenshot", o); error.isNotEmpty())
         return error;
     return checkSaveStateTarget (o);
 }
@@ -124,6 +128,34 @@ juce::String plotIfAsked (const RenderOptions& o, ThudlanternProcessor& processo
     if (auto error = writePlot (*o.plot, drawRenderPlot (input, o.plotScale)); error.isNotEmpty())
         return error;
     std::printf ("wrote %s\n", o.plot->getFullPathName().toRawUTF8());
+    return {};
+}
+
+// The window is drawn from a second pass over the same files with the window open on it, so its
+// displays see every block as they would in a host.
+juce::String screenshotIfAsked (const RenderOptions& o, const juce::MemoryBlock& startState)
+{
+    if (! o.screenshot.has_value())
+        return {};
+    Thudlantern::Display::PictureRequest request;
+    request.bass = o.bass;
+    request.kick = o.kick;
+    request.scale = o.windowScale;
+    request.startState = startState;
+    for (const auto& setting : o.settings)
+        request.settings.set (setting.id, setting.text);
+    if (o.delta)
+        request.settings.set (Thudlantern::ParamIds::delta, "on");
+    // The window shows a detection of its own, as after the user pressed auto-detect, unless a
+    // saved state brings the root and no detection was asked for.
+    request.detectRoot = o.autoRoot || ! o.state.has_value();
+    juce::String error;
+    const auto picture = Thudlantern::Display::renderEditorPicture (request, error);
+    if (picture.isNull())
+        return error;
+    if (auto writeError = writePlot (*o.screenshot, picture); writeError.isNotEmpty())
+        return writeError;
+    std::printf ("wrote %s\n", o.screenshot->getFullPathName().toRawUTF8());
     return {};
 }
 
@@ -244,6 +276,8 @@ int run (const juce::StringArray& args)
         std::printf ("wrote %s\n", o.report->getFullPathName().toRawUTF8());
     }
     if (auto error = plotIfAsked (o, processor, bass.buffer, output, bass.sampleRate, stats); error.isNotEmpty())
+        return fail (error);
+    if (auto error = screenshotIfAsked (o, startState); error.isNotEmpty())
         return fail (error);
     juce::MemoryBlock state;
     processor.getStateInformation (state);

@@ -1,0 +1,65 @@
+#pragma once
+
+// A processor playing a bass with a kick on the sidechain, one 1/60 s block per displayed frame,
+// with a detection asked for, so the displays have live spectra, a carve and meters to draw.
+
+#include "Processor/ThudlanternProcessor.h"
+#include "support/ProcessorHarness.h"
+#include "support/SimulatedClock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+namespace Thudlantern::Bench
+{
+class RunningRender
+{
+public:
+    static constexpr int kBlock = 800; // 1/60 s at 48 kHz
+
+    RunningRender()
+    {
+        processor.setBusesLayout (Testing::makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
+        processor.setRateAndBufferSizeDetails (48000.0, kBlock);
+        processor.prepareToPlay (48000.0, kBlock);
+        processor.getPositions().startRequestedDetection();
+    }
+    ~RunningRender() { processor.releaseResources(); }
+
+    // One frame's worth of audio, then a moment for the analyser threads to keep up.
+    void frame()
+    {
+        for (int i = 0; i < kBlock; ++i, ++n)
+        {
+            const float t = (float) n / 48000.0f;
+            const float phase = std::fmod (t, 0.5f);
+            const float kick = phase < 0.12f ? std::sin (6.2831853f * 55.0f * t) * std::exp (-8 * phase) : 0.0f;
+            block.setSample (0, i, 0.3f * std::sin (6.2831853f * 73.4f * t));
+            block.setSample (1, i, block.getSample (0, i));
+            block.setSample (2, i, kick);
+            block.setSample (3, i, kick);
+        }
+        processor.processBlock (block, midi);
+        clock.advance (17);
+        processor.getRootCalibrator().timerCallback();
+        std::this_thread::sleep_for (std::chrono::microseconds (300));
+    }
+
+    Testing::SimulatedClock clock;
+    ThudlanternProcessor processor { clock.function(), juce::File() };
+
+private:
+    juce::AudioBuffer<float> block { 4, kBlock };
+    juce::MidiBuffer midi;
+    long n = 0;
+};
+
+inline double percentile95 (std::vector<double> ms)
+{
+    std::sort (ms.begin(), ms.end());
+    return ms[(size_t) (ms.size() * 95 / 100)];
+}
+} // namespace Thudlantern::Bench

@@ -1,0 +1,146 @@
+// The plug-in window while audio runs (software rendering), at window scale 1 and 2. A frame is
+// the displays' update for one vertical blank plus the window's paint of what changes while audio
+// runs (the displays' areas); a whole-window frame paints everything, as after a resize or when
+// the host uncovers the window. The reference in the same run paints only the panel picture at the
+// window's size, the floor any full repaint pays. A resize step (a new size, its layout pass and a full paint) is measured against
+// what the user sees during a corner drag instead: the still picture stretched to the new size.
+// Counters: p95_ms over 600 frames, ref_p95_ms, and ratio = p95_ms / ref_p95_ms.
+#include "Editor/ThudlanternEditor.h"
+#include "RunningRender.h"
+#include "ThudlanternData.h"
+
+#include <benchmark/benchmark.h>
+
+namespace
+{
+using namespace Thudlantern;
+
+constexpr int kFrames = 600;
+
+template <typename Step> double p95Of (Bench::RunningRender& render, Step&& step)
+{
+    std::vector<double> ms;
+    for (int frame = 0; frame < kFrames; ++frame)
+    {
+        render.frame();
+        const auto start = std::chrono::steady_clock::now();
+        step (frame);
+        ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+    }
+    return Bench::percentile95 (std::move (ms));
+}
+
+// The panel alone, drawn the way the window draws it.
+struct PanelOnly : juce::Component
+{
+    PanelOnly()
+    {
+        const auto decode = [] (const void* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); };
+        panel.start (
+            871, 1169, [=] { return decode (ThudlanternData::paneel_1x_png, ThudlanternData::paneel_1x_pngSize); },
+            [=] { return decode (ThudlanternData::paneel_2x_png, ThudlanternData::paneel_2x_pngSize); }, this);
+        setOpaque (true);
+    }
+    void paint (juce::Graphics& g) override { panel.draw (g, g.getClipBounds(), { getWidth(), getHeight() }); }
+    Quillforge::RenderedPanel panel;
+};
+
+void paintWhole (juce::Component& c, juce::Image& canvas)
+{
+    juce::Graphics g (canvas);
+    c.paintEntireComponent (g, true);
+}
+
+// What a window repaints on a frame while audio runs: the live displays' areas, panel underneath
+// included. Knobs and toggles repaint only when they move.
+void paintLiveAreas (ThudlanternEditor& editor, juce::Image& canvas)
+{
+    juce::Graphics g (canvas);
+    juce::RectangleList<int> live;
+    live.add (editor.getCurveDisplay().getBounds());
+    live.add (editor.getStatusRow().getBounds());
+    g.reduceClipRegion (live);
+    editor.paintEntireComponent (g, true);
+}
+
+void report (benchmark::State& state, double p95, double reference)
+{
+    state.counters["p95_ms"] = p95;
+    state.counters["ref_p95_ms"] = reference;
+    state.counters["ratio"] = reference > 0 ? p95 / reference : 0.0;
+}
+
+void frames (benchmark::State& state, float scale, bool wholeWindow)
+{
+    Bench::RunningRender render;
+    ThudlanternEditor editor (render.processor, { juce::File(), {}, false });
+    editor.setSize (juce::roundToInt (871 * scale), juce::roundToInt (1169 * scale));
+    PanelOnly panel;
+    panel.setSize (editor.getWidth(), editor.getHeight());
+    juce::Image canvas (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
+
+    double p95 = 0, reference = 0, t = 0;
+    for (auto _ : state)
+    {
+        p95 = p95Of (render,
+                     [&] (int frame)
+                     {
+                         editor.blanks().blankAt (t += 1.0 / 60.0);
+                         if (frame % 3 == 0) // the 20 Hz timer
+                             editor.timerCallback();
+                         if (wholeWindow)
+                             paintWhole (editor, canvas);
+                         else
+                             paintLiveAreas (editor, canvas);
+                     });
+        reference = p95Of (render, [&] (int) { paintWhole (panel, canvas); });
+    }
+    report (state, p95, reference);
+}
+
+void resizeSteps (benchmark::State& state)
+{
+    Bench::RunningRender render;
+    ThudlanternEditor editor (render.processor, { juce::File(), {}, false });
+    editor.setSize (871, 1169);
+    const auto still = editor.createComponentSnapshot (editor.getLocalBounds());
+    juce::Image canvas (juce::Image::RGB, 1100, 1477, false);
+
+    double p95 = 0, reference = 0;
+    const auto widthAt = [] (int frame) { return 871 + (frame % 40) * 5; }; // a slow drag, 5 px per step
+    for (auto _ : state)
+    {
+        p95 = p95Of (render,
+                     [&] (int frame)
+                     {
+                         const int w = widthAt (frame);
+                         editor.setSize (w, juce::roundToInt (w * 1169.0 / 871.0));
+                         if (wholeWindow)
+                             paintWhole (editor, canvas);
+                         else
+                             paintLiveAreas (editor, canvas);
+                     });
+        reference = p95Of (render,
+                           [&] (int frame)
+                           {
+                               const int w = widthAt (frame);
+                               juce::Graphics g (canvas);
+                               g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+                               g.drawImage (still, juce::Rectangle<float> (0, 0, (float) w, w * 1169.0f / 871.0f),
+                                            juce::RectanglePlacement::stretchToFit);
+                           });
+    }
+    report (state, p95, reference);
+}
+
+void BM_WindowFrameScale1 (benchmark::State& s) { frames (s, 1.0f, false); }
+void BM_WindowFrameScale2 (benchmark::State& s) { frames (s, 2.0f, false); }
+void BM_WholeWindowScale1 (benchmark::State& s) { frames (s, 1.0f, true); }
+void BM_WholeWindowScale2 (benchmark::State& s) { frames (s, 2.0f, true); }
+void BM_WindowResizeStep (benchmark::State& s) { resizeSteps (s); }
+BENCHMARK (BM_WindowFrameScale1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WindowFrameScale2)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WholeWindowScale1)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WholeWindowScale2)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WindowResizeStep)->Iterations (1)->Unit (benchmark::kMillisecond);
+} // namespace
