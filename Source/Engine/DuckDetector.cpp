@@ -1,6 +1,7 @@
 #include "Engine/DuckDetector.h"
 
 #include "Engine/OnePole.h"
+#include "Engine/Simd.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,23 @@ constexpr double kFeedRiseSeconds = 0.001;
 constexpr double kFeedFallSeconds = 0.03;
 constexpr double kEnvelopeMinimumSamples = 0.001;
 constexpr float kLengthCutOffAbove = 0.9995f;
+
+template <typename V> int conditionRun (const float* means, int i, int numSamples, float gain, float* out) noexcept
+{
+    for (; i + V::kLanes <= numSamples; i += V::kLanes)
+        finiteOrZero (V (gain) * V::load (means + i)).store (out + i);
+    return i;
+}
 } // namespace
+
+void DuckDetector::analyserSamples (const float* sidechainMeans, int numSamples, float* out) noexcept
+{
+    int i = 0;
+#if THUDLANTERN_HAS_SSE
+    i = conditionRun<Float4> (sidechainMeans, i, numSamples, kSidechainGain, out);
+#endif
+    conditionRun<Float1> (sidechainMeans, i, numSamples, kSidechainGain, out);
+}
 
 void DuckDetector::prepare (double newSampleRate) noexcept
 {

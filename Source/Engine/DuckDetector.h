@@ -31,23 +31,27 @@ public:
     // Once per block, before the samples.
     void beginBlock (const Settings& settings) noexcept;
 
-    // One sidechain sample (mean of its channels). Feeds the analysers through
-    // `tap` when it is not null and returns S. Inline: runs for every sample.
-    float step (float sidechainMean, SidechainTap* tap) noexcept
-    {
-        return stepWith (highPass, hitTracker.state(), duckEnvelope, feedEnvelope, sidechainMean, tap);
-    }
+    // One sidechain sample (mean of its channels); returns S. Inline: runs for every sample.
+    float step (float sidechainMean) noexcept { return stepWith (highPass, hitTracker.state(), duckEnvelope, feedEnvelope, sidechainMean); }
+
+    // The conditioned sidechain sample as the analysers get it. The analysers keep long-lived
+    // state of their own; a non-finite sample could only poison it.
+    static float analyserSample (float sidechainMean) noexcept { return finiteOrSilence (kSidechainGain * sidechainMean); }
+
+    // analyserSample() of `numSamples` sidechain means, several at a time.
+    static void analyserSamples (const float* sidechainMeans, int numSamples, float* out) noexcept;
 
     // One sample of gain smoothing towards S × (−depth); returns gainDb.
     float smoothGain (float duckAmount, float depthDb) noexcept { return smoothGainWith (gain, duckAmount, depthDb); }
 
     // step() and smoothGain() for `numSamples` samples: meanAt (i) gives the
-    // sidechain mean of sample i, and perSample (i, S, gainDb) takes the
-    // results. The envelopes are copied into locals for the block, where they
-    // stay in registers instead of making a round trip through memory on
-    // every sample.
+    // sidechain mean of sample i, and perSample (i, S, gainDb, feed) takes the
+    // results, feed being the calibrator's level envelope after the sample
+    // (see calibratorFeed01). The envelopes are copied into locals for the
+    // block, where they stay in registers instead of making a round trip
+    // through memory on every sample.
     template <typename MeanAt, typename PerSample>
-    void stepBlock (int numSamples, float depthDb, SidechainTap* tap, MeanAt&& meanAt, PerSample&& perSample) noexcept
+    void stepBlock (int numSamples, float depthDb, MeanAt&& meanAt, PerSample&& perSample) noexcept
     {
         SidechainHighPass localHighPass = highPass;
         KickHitTracker::State localTracker = hitTracker.state();
@@ -55,8 +59,8 @@ public:
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float duck = stepWith (localHighPass, localTracker, localDuck, localFeed, meanAt (i), tap);
-            perSample (i, duck, smoothGainWith (localGain, duck, depthDb));
+            const float duck = stepWith (localHighPass, localTracker, localDuck, localFeed, meanAt (i));
+            perSample (i, duck, smoothGainWith (localGain, duck, depthDb), clamp01 (localFeed));
         }
 
         highPass = localHighPass;
@@ -75,6 +79,8 @@ public:
     float gainDb() const noexcept { return gain; }
     float envelope() const noexcept { return duckEnvelope; }
     float calibratorFeedEnvelope() const noexcept { return feedEnvelope; }
+    // The calibrator's level envelope as the calibrator gets it, clamped to 0 … 1.
+    float calibratorFeed01() const noexcept { return clamp01 (feedEnvelope); }
     float attackCoefficient() const noexcept { return attackCoeff; }
     float releaseCoefficient() const noexcept { return releaseCoeff; }
     const KickHitTracker& tracker() const noexcept { return hitTracker; }
@@ -84,8 +90,7 @@ private:
     static constexpr float kSidechainGain = 10.0f; // +20 dB: a −20 dBFS kick already ducks fully
 
     // The body of step(), on the members or on a block's local copies of them.
-    float stepWith (SidechainHighPass& filter, KickHitTracker::State& tracker, float& duckEnv, float& feedEnv, float sidechainMean,
-                    SidechainTap* tap) noexcept
+    float stepWith (SidechainHighPass& filter, KickHitTracker::State& tracker, float& duckEnv, float& feedEnv, float sidechainMean) noexcept
     {
         const float conditioned = kSidechainGain * sidechainMean;
         const bool highPassOn = filter.isOn();
@@ -111,15 +116,6 @@ private:
         const float feedLevel = finiteMagnitude (conditioned);
         const float f = feedLevel > feedEnv ? feedRise : feedFall;
         feedEnv = (1.0f - f) * feedLevel + f * feedEnv;
-
-        if (tap != nullptr)
-        {
-            // The analysers keep long-lived state of their own; spare them a
-            // sample that could only poison it.
-            const float toAnalysers = finiteOrSilence (conditioned);
-            tap->calibratorSample (toAnalysers, clamp01 (feedEnv));
-            tap->kickSample (toAnalysers);
-        }
 
         return clamp01 (duckEnv);
     }

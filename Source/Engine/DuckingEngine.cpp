@@ -64,11 +64,14 @@ void DuckingEngine::prepare (double sampleRate, int maximumBlockSize, bool bypas
     for (size_t c = 0; c < wet.size(); ++c)
         wet[c] = wetStorage.data() + c * static_cast<size_t> (wetCapacity);
 
-    factorStorage.assign (4 * static_cast<size_t> (wetCapacity), 0.0f);
-    gainsDb = factorStorage.data();
+    blockStorage.assign (7 * static_cast<size_t> (wetCapacity), 0.0f);
+    gainsDb = blockStorage.data();
     fullFactors = gainsDb + wetCapacity;
     quarterFactors = fullFactors + wetCapacity;
     sidechainMeans = quarterFactors + wetCapacity;
+    analyserSidechain = sidechainMeans + wetCapacity;
+    calibratorFeed = analyserSidechain + wetCapacity;
+    bassMeans = calibratorFeed + wetCapacity;
 }
 
 BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& settings, SidechainTap* tap) noexcept
@@ -92,18 +95,18 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
     output.beginBlock ({ rate, settings.carveFrequencyHz, q, settings.bypass || ! usable, settings.delta,
                          numSidechain >= 1 && ! monitor.isCopy() && ! settings.bypass && settings.hostPlaying });
 
-    detectBlock (io, n, numSidechain, usable, settings.depthDb, tap, result);
+    detectBlock (io, n, numSidechain, usable, settings.depthDb, result);
     computeGainFactors (n);
 
     switch (numMain)
     {
 #if THUDLANTERN_HAS_SSE
-        case 2: carveStereo (io, n, slope, tap); break;
+        case 2: carveStereo (io, n, slope); break;
 #else
-        case 2: carveChannels<2> (io, n, slope, tap); break;
+        case 2: carveChannels<2> (io, n, slope); break;
 #endif
-        case 1: carveChannels<1> (io, n, slope, tap); break;
-        default: carveChannels<0> (io, n, slope, tap); break;
+        case 1: carveChannels<1> (io, n, slope); break;
+        default: carveChannels<0> (io, n, slope); break;
     }
 
     for (int c = 0; c < numMain; ++c)
@@ -111,11 +114,50 @@ BlockResult DuckingEngine::process (const BlockIo& io, const BlockSettings& sett
 
     detector.endBlock();
 
+    // Before the output: an in-place host's input is gone once the output is written.
+    if (tap != nullptr)
+        feedAnalysers (io, n, numMain, usable, *tap);
+
     result.carveBandPeak = output.process (io, wet.data(), n);
     return result;
 }
 
-void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb, SidechainTap* tap,
+void DuckingEngine::feedAnalysers (const BlockIo& io, int numSamples, int numMain, bool usable, SidechainTap& tap) noexcept
+{
+    if (usable)
+    {
+        DuckDetector::analyserSamples (sidechainMeans, numSamples, analyserSidechain);
+        tap.calibratorBlock (analyserSidechain, calibratorFeed, numSamples);
+        tap.kickBlock (analyserSidechain, numSamples);
+    }
+
+    int i = 0;
+    if (numMain == 2)
+    {
+        const float* left = io.mainIn[0];
+        const float* right = io.mainIn[1];
+#if THUDLANTERN_HAS_SSE
+        for (; i + 4 <= numSamples; i += 4)
+            finiteOrZero ((Float4::load (left + i) + Float4::load (right + i)) * Float4 (0.5f)).store (bassMeans + i);
+#endif
+        // Halving by a multiplication gives the very same float as a division by 2.
+        for (; i < numSamples; ++i)
+            bassMeans[i] = finiteOrSilence ((left[i] + right[i]) * 0.5f);
+    }
+    else if (numMain == 1)
+    {
+        for (; i < numSamples; ++i)
+            bassMeans[i] = finiteOrSilence (io.mainIn[0][i]);
+    }
+    else
+    {
+        std::fill (bassMeans, bassMeans + numSamples, 0.0f);
+    }
+
+    tap.bassBlock (bassMeans, numSamples);
+}
+
+void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb,
                                  BlockResult& result) noexcept
 {
     float largestDuck = 0.0f;
@@ -141,11 +183,12 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
         const float* means = sidechainMeans;
         auto sidechainMean = [means] (int k) noexcept { return means[k]; };
 
-        detector.stepBlock (numSamples, depthDb, tap, sidechainMean,
-                            [&] (int i, float duck, float gainDb) noexcept
+        detector.stepBlock (numSamples, depthDb, sidechainMean,
+                            [&] (int i, float duck, float gainDb, float feed) noexcept
                             {
                                 largestDuck = std::max (largestDuck, duck);
                                 gainsDb[i] = gainDb;
+                                calibratorFeed[i] = feed;
                             });
     }
     else
@@ -194,7 +237,7 @@ void DuckingEngine::computeGainFactors (int numSamples) noexcept
 }
 
 #if THUDLANTERN_HAS_SSE
-void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept
+void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope) noexcept
 {
     auto& left = carve[0];
     auto& right = carve[1];
@@ -223,9 +266,6 @@ void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope,
             std::copy (inLeft + start, inLeft + start + length, wetLeft + start);
             std::copy (inRight + start, inRight + start + length, wetRight + start);
             kernel.passThrough (inLeft[start + length - 1], inRight[start + length - 1]);
-            if (tap != nullptr)
-                for (int i = start; i < start + length; ++i)
-                    tap->bassSample (finiteOrSilence ((inLeft[i] + inRight[i]) / 2.0f));
             continue;
         }
 
@@ -243,10 +283,6 @@ void DuckingEngine::carveStereo (const BlockIo& io, int numSamples, float slope,
             for (int i = start; i < start + length; ++i)
                 carveAroundUnity (kernel, run.samples[i - start], inLeft[i], inRight[i], wetLeft[i], wetRight[i], slope);
         }
-
-        if (tap != nullptr)
-            for (int i = start; i < start + length; ++i)
-                tap->bassSample (finiteOrSilence ((inLeft[i] + inRight[i]) / 2.0f));
     }
 
     kernel.store (left, right);
@@ -279,33 +315,17 @@ void DuckingEngine::carveAroundUnity (StereoCarve& kernel, const CarveCoefficien
 }
 #endif
 
-template <int NumChannels> void DuckingEngine::carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept
+template <int NumChannels> void DuckingEngine::carveChannels (const BlockIo& io, int numSamples, float slope) noexcept
 {
     for (int i = 0; i < numSamples; ++i)
     {
         coefficients.updateFactors (fullFactors[i], quarterFactors[i]);
+        const auto full = coefficients.full();
+        const auto quarter = coefficients.quarter();
+        const bool unity = coefficients.isUnity();
 
-        if constexpr (NumChannels > 0)
-        {
-            const auto full = coefficients.full();
-            const auto quarter = coefficients.quarter();
-            const bool unity = coefficients.isUnity();
-            float drySum = 0.0f;
-
-            for (int c = 0; c < NumChannels; ++c)
-            {
-                const float x = io.mainIn[c][i];
-                drySum += x;
-                wet[static_cast<size_t> (c)][i] = carve[static_cast<size_t> (c)].process (x, full, quarter, slope, unity);
-            }
-
-            if (tap != nullptr)
-                tap->bassSample (finiteOrSilence (drySum / static_cast<float> (NumChannels)));
-        }
-        else if (tap != nullptr)
-        {
-            tap->bassSample (0.0f);
-        }
+        for (int c = 0; c < NumChannels; ++c)
+            wet[static_cast<size_t> (c)][i] = carve[static_cast<size_t> (c)].process (io.mainIn[c][i], full, quarter, slope, unity);
     }
 }
 } // namespace Thudlantern

@@ -54,9 +54,12 @@ public:
     const CarveCoefficientCache& carveCoefficients() const noexcept { return coefficients; }
 
 private:
-    // S, duck amount, sidechain peak and the per-sample carve gain in dB.
-    void detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb, SidechainTap* tap,
-                      BlockResult& result) noexcept;
+    // S, duck amount, sidechain peak and the per-sample carve gain in dB;
+    // while usable, also the analysers' sidechain samples and feed envelope.
+    void detectBlock (const BlockIo& io, int numSamples, int numSidechain, bool usable, float depthDb, BlockResult& result) noexcept;
+
+    // The block's samples to the analysers, one call each.
+    void feedAnalysers (const BlockIo& io, int numSamples, int numMain, bool usable, SidechainTap& tap) noexcept;
 
     // Full and quarter gain factors of every sample. A loop of its own: it
     // runs four samples at a time, and with the power function's calls (bit-exact
@@ -66,7 +69,7 @@ private:
 
 #if THUDLANTERN_HAS_SSE
     // The carve into the wet buffer, both channels in vector lanes.
-    void carveStereo (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept;
+    void carveStereo (const BlockIo& io, int numSamples, float slope) noexcept;
 
     // One sample of a run that has unity-gain samples: those pass the dry
     // sample or ring out the bells per channel.
@@ -75,7 +78,7 @@ private:
 #endif
 
     // The carve into the wet buffer, channel by channel.
-    template <int NumChannels> void carveChannels (const BlockIo& io, int numSamples, float slope, SidechainTap* tap) noexcept;
+    template <int NumChannels> void carveChannels (const BlockIo& io, int numSamples, float slope) noexcept;
 
     double rate = 44100.0;
     int wetCapacity = 0;
@@ -84,12 +87,16 @@ private:
     std::array<float*, kMaxChannels> wet {};
     // Carve gain and its full and quarter gain factors for every sample of
     // the block, computed ahead of the filters so the factors' design
-    // stays off their critical path.
-    std::vector<float> factorStorage; // 4 × wetCapacity, sized by prepare
+    // stays off their critical path; and what the analysers get of the
+    // block, gathered so they are called once per block, not per sample.
+    std::vector<float> blockStorage; // 7 × wetCapacity, sized by prepare
     float* gainsDb = nullptr;
     float* fullFactors = nullptr;
     float* quarterFactors = nullptr;
     float* sidechainMeans = nullptr; // the detector's input, ahead of it
+    float* analyserSidechain = nullptr;
+    float* calibratorFeed = nullptr;
+    float* bassMeans = nullptr;
 
     SidechainMonitor monitor;
     DuckDetector detector;

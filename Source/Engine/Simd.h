@@ -52,6 +52,9 @@ inline Float1 raisePeak (Float1 peak, Float1 x) noexcept
 
 inline float largestLane (Float1 x) noexcept { return x.v; }
 
+// x, or +0 for a NaN or an infinity.
+inline Float1 finiteOrZero (Float1 x) noexcept { return std::isfinite (x.v) ? x.v : 0.0f; }
+
 #if THUDLANTERN_HAS_SSE
 // Four consecutive samples.
 struct Float4
@@ -80,6 +83,9 @@ inline __m128 absLanes (__m128 x) noexcept
 
 // maxps(a, b) is `a > b ? a : b` lane by lane: the scalar rule, NaN included.
 inline Float4 raisePeak (Float4 peak, Float4 x) noexcept { return _mm_max_ps (absLanes (x.v), peak.v); }
+
+// x − x is +0 exactly when x is finite, NaN otherwise.
+inline Float4 finiteOrZero (Float4 x) noexcept { return _mm_and_ps (_mm_cmpeq_ps (_mm_sub_ps (x.v, x.v), _mm_setzero_ps()), x.v); }
 
 // Lanes hold peaks (never NaN), for which the order of the maxima is free.
 inline float largestLane (Float4 x) noexcept

@@ -144,17 +144,20 @@ private:
     Thudlantern::BassCoverAnalyzer bassSpectrumAnalyzer;
     Thudlantern::LiveSpectrumAnalyzer kickSpectrumAnalyzer { Thudlantern::kKickSpectrumThreadName };
 
-    // Hands the engine's per-sample feeds to the analysers (audio thread).
+    // Hands the engine's block feeds to the analysers (audio thread).
     struct AnalysisTap : Thudlantern::SidechainTap
     {
         ThudlanternProcessor& owner;
         explicit AnalysisTap (ThudlanternProcessor& p) : owner (p) {}
-        void calibratorSample (float conditioned, float feedEnvelope01) override
+        void calibratorBlock (const float* conditioned, const float* feedEnvelope01, int numSamples) override
         {
-            owner.rootCalibrator.processSample (conditioned, feedEnvelope01);
+            owner.rootCalibrator.processBlock (conditioned, feedEnvelope01, numSamples);
         }
-        void kickSample (float conditioned) override { owner.kickSpectrumAnalyzer.pushSample (conditioned); }
-        void bassSample (float dryMean) override { owner.bassSpectrumAnalyzer.pushSample (dryMean); }
+        void kickBlock (const float* conditioned, int numSamples) override
+        {
+            owner.kickSpectrumAnalyzer.pushSamples (conditioned, numSamples);
+        }
+        void bassBlock (const float* dryMeans, int numSamples) override { owner.bassSpectrumAnalyzer.pushSamples (dryMeans, numSamples); }
     };
     AnalysisTap analysisTap { *this };
 

@@ -138,8 +138,8 @@ void runCopyAndDetector (SidechainMonitor& monitor, DuckDetector& detector, std:
             monitor.processBlock (io.mainIn, io.numMainChannels, io.sidechain, io.numSidechainChannels, io.numSamples);
             detector.beginBlock ({ settings.attackMs, settings.releaseMs, settings.hpfHz, settings.lengthPercent });
             detector.stepBlock (
-                io.numSamples, settings.depthDb, nullptr, [&] (int i) noexcept { return (io.sidechain[0][i] + io.sidechain[1][i]) * 0.5f; },
-                [&] (int i, float, float gainDb) noexcept { gains[static_cast<size_t> (i)] = gainDb; });
+                io.numSamples, settings.depthDb, [&] (int i) noexcept { return (io.sidechain[0][i] + io.sidechain[1][i]) * 0.5f; },
+                [&] (int i, float, float gainDb, float) noexcept { gains[static_cast<size_t> (i)] = gainDb; });
             detector.endBlock();
         },
         mix);

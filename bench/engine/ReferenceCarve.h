@@ -159,7 +159,7 @@ public:
                     sum += io.sidechain[c][i];
                     sidechainPeak = std::max (sidechainPeak, std::abs (io.sidechain[c][i]));
                 }
-                duck = detector.step (sum / static_cast<float> (numSide), nullptr);
+                duck = detector.step (sum / static_cast<float> (numSide));
             }
 
             largestDuck = std::max (largestDuck, duck);

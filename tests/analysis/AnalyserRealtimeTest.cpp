@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace
 {
@@ -45,10 +46,20 @@ TEST (AnalyserRealtime, PushingNeverAllocates)
     std::function<void (float)> pushBass = [&] (float x) { bass->pushSample (x); };
     std::function<void (float)> pushIdle = [&] (float x) { idle->pushSample (x); };
 
+    // The audio thread hands over whole blocks; a run of 300 crosses the FIFO's block edges.
+    float run[300] {};
+    std::function<void (float)> pushKickRuns = [&, fill = 0] (float x) mutable
+    {
+        run[fill++] = x;
+        if (fill == 300)
+            kick->pushSamples (run, std::exchange (fill, 0));
+    };
+
     AllocationCounter counter;
     pushThreeSeconds (pushKick, 48000.0);
     pushThreeSeconds (pushBass, 48000.0);
     pushThreeSeconds (pushIdle, 48000.0);
+    pushThreeSeconds (pushKickRuns, 48000.0);
     EXPECT_EQ (counter.count(), 0);
 }
 } // namespace

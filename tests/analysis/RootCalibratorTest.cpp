@@ -68,6 +68,7 @@ public:
     // fixedLevel replaces the feed envelope, for cases that need level and sample apart.
     void play (const std::vector<float>& x, std::optional<float> fixedLevel = std::nullopt)
     {
+        float levels[kBlockSize];
         for (size_t start = 0; start < x.size(); start += kBlockSize)
         {
             calibrator->stampBlockTime();
@@ -75,8 +76,9 @@ public:
             for (auto i = start; i < end; ++i)
             {
                 const float level = feedEnvelope (x[i]);
-                calibrator->processSample (x[i], fixedLevel.value_or (level));
+                levels[i - start] = fixedLevel.value_or (level);
             }
+            calibrator->processBlock (x.data() + start, levels, (int) (end - start));
             advance ((double) (end - start) * 1000.0 / sampleRate);
         }
     }

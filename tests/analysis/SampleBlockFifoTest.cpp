@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -35,6 +36,55 @@ TEST (SampleBlockFifo, QueuesOnlyWholeBlocksInOrder)
             ASSERT_EQ (block[n], (float) (b * kBlock + n));
     }
     EXPECT_FALSE (fifo->pop (block));
+}
+
+// A run of samples queues the very blocks its samples pushed one by one would,
+// whatever the run lengths and wherever they fall against the block edges.
+TEST (SampleBlockFifo, RunsQueueWhatSingleSamplesQueue)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<int> runs;
+    };
+    const Case cases[] = { { "single samples", { 1, 1, 1 } },
+                           { "exact blocks", { kBlock, kBlock } },
+                           { "across edges", { kBlock - 1, 2, kBlock + 1, 3 * kBlock + 5 } },
+                           { "empty runs", { 0, 10, 0, kBlock } },
+                           { "one long run", { 7 * kBlock + 13 } } };
+
+    for (const auto& c : cases)
+    {
+        auto byRuns = std::make_unique<SampleBlockFifo>();
+        auto bySamples = std::make_unique<SampleBlockFifo>();
+        std::vector<float> samples;
+        for (const int length : c.runs)
+        {
+            const auto first = samples.size();
+            for (int n = 0; n < length; ++n)
+                samples.push_back ((float) samples.size());
+            byRuns->push (samples.data() + first, length);
+        }
+        for (const float x : samples)
+            bySamples->push (x);
+
+        ASSERT_EQ (byRuns->queuedBlocks(), bySamples->queuedBlocks()) << c.name;
+        float fromRuns[kBlock], fromSamples[kBlock];
+        while (bySamples->pop (fromSamples))
+        {
+            ASSERT_TRUE (byRuns->pop (fromRuns)) << c.name;
+            for (int n = 0; n < kBlock; ++n)
+                ASSERT_EQ (fromRuns[n], fromSamples[n]) << c.name;
+        }
+
+        // The partial block carries on where the runs left it.
+        pushBlocks (*byRuns, 1, -1.0f);
+        pushBlocks (*bySamples, 1, -1.0f);
+        ASSERT_TRUE (bySamples->pop (fromSamples));
+        ASSERT_TRUE (byRuns->pop (fromRuns)) << c.name;
+        for (int n = 0; n < kBlock; ++n)
+            ASSERT_EQ (fromRuns[n], fromSamples[n]) << c.name;
+    }
 }
 
 TEST (SampleBlockFifo, DropsNewestBlocksWhenFull)

@@ -47,7 +47,7 @@ TEST (DuckDetector, SteadySineDucksByItsConditionedLevel)
         float duck = 0.0f, gainDb = 0.0f;
         for (const float s : side)
         {
-            duck = detector.step (s, nullptr);
+            duck = detector.step (s);
             gainDb = detector.smoothGain (duck, kDepthDb);
         }
 
@@ -66,7 +66,7 @@ TEST (DuckDetector, HighPassGatesQuietLowContent)
         auto detector = makeDetector ({ 0.1f, 100.0f, c.hpfHz, 100.0f });
         float largest = 0.0f;
         for (const float s : Testing::sine (30.0, 0.005, kRate, ms (500)))
-            largest = std::max (largest, detector.step (s, nullptr));
+            largest = std::max (largest, detector.step (s));
 
         if (c.ducks)
             EXPECT_NEAR (largest, 0.05f, 0.005f);
@@ -80,7 +80,7 @@ TEST (DuckDetector, HighPassStillPassesAKick)
     auto detector = makeDetector ({ 0.1f, 100.0f, 100.0f, 100.0f });
     float largest = 0.0f;
     for (const float s : Testing::sine (150.0, 0.05, kRate, ms (50)))
-        largest = std::max (largest, detector.step (s, nullptr));
+        largest = std::max (largest, detector.step (s));
 
     EXPECT_GT (largest, 0.4f);
 }
@@ -104,7 +104,7 @@ LengthRun runBursts (float lengthPercent)
     {
         for (int i = 0; i < ms (500); ++i)
         {
-            const float duck = detector.step (i < ms (154) ? 0.05f : 0.0f, nullptr);
+            const float duck = detector.step (i < ms (154) ? 0.05f : 0.0f);
             if (kick < 6)
                 continue;
 
@@ -131,21 +131,19 @@ TEST (DuckDetector, LengthCutsTheDetectorAtAFractionOfTheTypicalHit)
     EXPECT_EQ (full.firstSilentAfterOnset, ms (154));
 }
 
-class RecordingTap : public SidechainTap
+// What the analysers would get of a detector: the conditioned sample and the
+// calibrator feed after it, both of which must stay finite.
+struct AnalyserFeed
 {
-public:
-    void calibratorSample (float conditioned, float feed) override
-    {
-        allFinite = allFinite && std::isfinite (conditioned) && std::isfinite (feed);
-        lastFeed = feed;
-        ++calibratorCalls;
-    }
-    void kickSample (float conditioned) override { allFinite = allFinite && std::isfinite (conditioned); ++kickCalls; }
-    void bassSample (float dryMean) override { allFinite = allFinite && std::isfinite (dryMean); ++bassCalls; }
-
     bool allFinite = true;
-    float lastFeed = -1.0f;
-    int calibratorCalls = 0, kickCalls = 0, bassCalls = 0;
+
+    float step (DuckDetector& detector, float sidechainMean)
+    {
+        const float duck = detector.step (sidechainMean);
+        allFinite =
+            allFinite && std::isfinite (DuckDetector::analyserSample (sidechainMean)) && std::isfinite (detector.calibratorFeed01());
+        return duck;
+    }
 };
 
 struct NonFiniteCase
@@ -164,17 +162,17 @@ class DuckDetectorNonFinite : public ::testing::TestWithParam<NonFiniteCase> {};
 TEST_P (DuckDetectorNonFinite, EnvelopeAndGainRecover)
 {
     auto detector = makeDetector ({ 0.1f, 20.0f, GetParam().hpfHz, 100.0f });
-    RecordingTap tap;
+    AnalyserFeed feed;
 
     for (const float s : Testing::sine (150.0, 0.05, kRate, ms (20)))
-        detector.step (s, &tap);
-    detector.smoothGain (detector.step (GetParam().value, &tap), 12.0f);
+        feed.step (detector, s);
+    detector.smoothGain (feed.step (detector, GetParam().value), 12.0f);
     detector.endBlock();
 
     float duck = 1.0f, gainDb = -1.0f;
     for (int i = 0; i < ms (1000); ++i)
     {
-        duck = detector.step (0.0f, &tap);
+        duck = feed.step (detector, 0.0f);
         gainDb = detector.smoothGain (duck, 12.0f);
     }
 
@@ -182,7 +180,7 @@ TEST_P (DuckDetectorNonFinite, EnvelopeAndGainRecover)
     EXPECT_LT (duck, 1.0e-6f);
     EXPECT_GT (gainDb, -1.0e-4f);
     EXPECT_TRUE (std::isfinite (detector.calibratorFeedEnvelope()));
-    EXPECT_TRUE (tap.allFinite);
+    EXPECT_TRUE (feed.allFinite);
 }
 
 INSTANTIATE_TEST_SUITE_P (Values, DuckDetectorNonFinite,
@@ -196,13 +194,11 @@ INSTANTIATE_TEST_SUITE_P (Values, DuckDetectorNonFinite,
 TEST (DuckDetector, CalibratorFeedIsClampedAndResettable)
 {
     auto detector = makeDetector ({ 0.1f, 20.0f, 0.0f, 100.0f });
-    RecordingTap tap;
     for (int i = 0; i < ms (10); ++i)
-        detector.step (0.5f, &tap); // conditioned level 5
+        detector.step (0.5f); // conditioned level 5
 
-    EXPECT_EQ (tap.lastFeed, 1.0f);
-    EXPECT_EQ (tap.calibratorCalls, ms (10));
-    EXPECT_EQ (tap.kickCalls, ms (10));
+    EXPECT_GT (detector.calibratorFeedEnvelope(), 1.0f);
+    EXPECT_EQ (detector.calibratorFeed01(), 1.0f);
 
     detector.resetCalibratorFeed();
     EXPECT_EQ (detector.calibratorFeedEnvelope(), 0.0f);

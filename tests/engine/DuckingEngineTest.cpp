@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace Thudlantern
 {
@@ -285,36 +286,100 @@ TEST (DuckingEngine, InPlaceProcessingMatchesSeparateBuffers)
     EXPECT_EQ (buffers, separate.out);
 }
 
-class CountingTap : public SidechainTap
+// Keeps everything the engine hands to the analysers.
+class RecordingTap : public SidechainTap
 {
 public:
-    void calibratorSample (float, float) override { ++calibrator; }
-    void kickSample (float) override { ++kick; }
-    void bassSample (float dryMean) override
+    void calibratorBlock (const float* conditioned, const float* feedEnvelope01, int numSamples) override
     {
-        ++bass;
-        lastBass = dryMean;
+        calibrator.insert (calibrator.end(), conditioned, conditioned + numSamples);
+        feed.insert (feed.end(), feedEnvelope01, feedEnvelope01 + numSamples);
     }
+    void kickBlock (const float* conditioned, int numSamples) override { kick.insert (kick.end(), conditioned, conditioned + numSamples); }
+    void bassBlock (const float* dryMeans, int numSamples) override { bass.insert (bass.end(), dryMeans, dryMeans + numSamples); }
 
-    int calibrator = 0, kick = 0, bass = 0;
-    float lastBass = 0.0f;
+    std::vector<float> calibrator, feed, kick, bass;
 };
 
 TEST (DuckingEngine, AnalysersGetKickOnlyWhileUsableAndBassAlways)
 {
     auto rig = makeRig (48000.0, 0.1);
     rig.prepare();
-    CountingTap tap;
+    RecordingTap tap;
     rig.run (0, 1024, 256, &tap);
-    EXPECT_EQ (tap.calibrator, 1024);
-    EXPECT_EQ (tap.kick, 1024);
-    EXPECT_EQ (tap.bass, 1024);
-    EXPECT_EQ (tap.lastBass, (rig.main[0][1023] + rig.main[1][1023]) / 2.0f);
+    EXPECT_EQ (tap.calibrator.size(), 1024u);
+    EXPECT_EQ (tap.feed.size(), 1024u);
+    EXPECT_EQ (tap.kick.size(), 1024u);
+    EXPECT_EQ (tap.bass.size(), 1024u);
+    EXPECT_EQ (tap.bass.back(), (rig.main[0][1023] + rig.main[1][1023]) / 2.0f);
 
     rig.sidechain.clear();
     rig.run (1024, 2048, 256, &tap);
-    EXPECT_EQ (tap.kick, 1024);
-    EXPECT_EQ (tap.bass, 2048);
+    EXPECT_EQ (tap.kick.size(), 1024u);
+    EXPECT_EQ (tap.bass.size(), 2048u);
+}
+
+struct AnalyserFeedCase
+{
+    const char* name;
+    int mainChannels;
+    int sidechainChannels;
+    int blockLength;
+    float hpfHz;
+    bool badSamples; // a NaN in the bass and an infinity in the kick
+};
+
+// The analysers get, sample for sample, what a detector stepped one sample at
+// a time would give them: the conditioned sidechain mean and the calibrator
+// feed after it, and the dry bass mean, with silence for anything non-finite.
+TEST (DuckingEngine, AnalysersGetTheSamplesOfAPerSampleDetector)
+{
+    const AnalyserFeedCase cases[] = { { "stereo", 2, 2, 256, 0.0f, false },
+                                       { "uneven_blocks", 2, 2, 37, 0.0f, false },
+                                       { "mono_and_mono_kick", 1, 1, 100, 0.0f, false },
+                                       { "stereo_mono_kick_highpass", 2, 1, 256, 100.0f, false },
+                                       { "non_finite", 2, 2, 64, 0.0f, true } };
+
+    for (const auto& c : cases)
+    {
+        auto rig = makeRig (48000.0, 0.5, c.mainChannels, c.sidechainChannels);
+        rig.sidechain[0] = noise (0.05, rig.length(), 7); // the channels differ, so their mean counts
+        rig.settings.hpfHz = c.hpfHz;
+        if (c.badSamples)
+        {
+            rig.main.back()[1000] = std::numeric_limits<float>::quiet_NaN();
+            rig.sidechain.back()[3000] = std::numeric_limits<float>::infinity();
+        }
+        rig.prepare();
+        RecordingTap tap;
+        rig.run (0, rig.length(), c.blockLength, &tap);
+
+        DuckDetector detector;
+        detector.prepare (rig.sampleRate);
+        detector.beginBlock ({ rig.settings.attackMs, rig.settings.releaseMs, rig.settings.hpfHz, rig.settings.lengthPercent });
+
+        const auto length = static_cast<size_t> (rig.length());
+        ASSERT_EQ (tap.calibrator.size(), length) << c.name;
+        ASSERT_EQ (tap.kick.size(), length) << c.name;
+        ASSERT_EQ (tap.bass.size(), length) << c.name;
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            float side = 0.0f, dry = 0.0f;
+            for (const auto& channel : rig.sidechain)
+                side += channel[i];
+            for (const auto& channel : rig.main)
+                dry += channel[i];
+            side /= static_cast<float> (c.sidechainChannels);
+            dry /= static_cast<float> (c.mainChannels);
+
+            detector.step (side);
+            ASSERT_EQ (tap.calibrator[i], DuckDetector::analyserSample (side)) << c.name << " sample " << i;
+            ASSERT_EQ (tap.kick[i], tap.calibrator[i]) << c.name << " sample " << i;
+            ASSERT_EQ (tap.feed[i], detector.calibratorFeed01()) << c.name << " sample " << i;
+            ASSERT_EQ (tap.bass[i], finiteOrSilence (dry)) << c.name << " sample " << i;
+        }
+    }
 }
 
 struct HeadroomCase

@@ -117,27 +117,37 @@ void RootCalibrator::resetOnsetDetector() noexcept
     holdOff = 0;
 }
 
-void RootCalibrator::processSample (float x, float level) noexcept
+RootCalibrator::OnsetState RootCalibrator::loadOnsetState() const noexcept
 {
-    // Single writer: a plain load and store keeps this free of read-modify-write traffic.
-    if (level < kSilenceLevel)
-        silentSamples.store (silentSamples.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    else
-        silentSamples.store (0, std::memory_order_relaxed);
+    return { floorLevel, wasAbove, holdOff, silentSamples.load (std::memory_order_relaxed) };
+}
+
+void RootCalibrator::storeOnsetState (const OnsetState& s) noexcept
+{
+    floorLevel = s.floorLevel;
+    wasAbove = s.wasAbove;
+    holdOff = s.holdOff;
+}
+
+inline void RootCalibrator::step (OnsetState& s, float x, float level) noexcept
+{
+    // Single writer: the count lives with the audio thread and is only published.
+    s.silentSamples = level < kSilenceLevel ? s.silentSamples + 1 : 0;
+    silentSamples.store (s.silentSamples, std::memory_order_relaxed);
 
     // The floor drops at once and rises slowly, so an onset is measured against the quiet
     // before the kick rather than against the kick's own tail.
-    if (floorLevel > level)
-        floorLevel = level;
+    if (s.floorLevel > level)
+        s.floorLevel = level;
     else
-        floorLevel += (level - floorLevel) * floorCoefficient;
+        s.floorLevel += (level - s.floorLevel) * floorCoefficient;
 
-    const bool above = level >= kSignalLevel && level >= floorLevel * onsetRatio;
-    const bool onset = above && ! wasAbove;
-    wasAbove = above;
+    const bool above = level >= kSignalLevel && level >= s.floorLevel * onsetRatio;
+    const bool onset = above && ! s.wasAbove;
+    s.wasAbove = above;
 
-    if (holdOff > 0)
-        --holdOff;
+    if (s.holdOff > 0)
+        --s.holdOff;
 
     const int current = state.load (std::memory_order_acquire);
     if (current == kListening)
@@ -145,7 +155,10 @@ void RootCalibrator::processSample (float x, float level) noexcept
         if (level >= kSignalLevel)
             signalSeen.store (true, std::memory_order_relaxed);
 
-        const bool start = (onset && holdOff == 0) || forceCapture.exchange (false, std::memory_order_relaxed);
+        // Looked at before it is taken: an exchange on every listening sample would cost a locked
+        // instruction each time, for a flag that is almost never raised.
+        const bool start = (onset && s.holdOff == 0) ||
+                           (forceCapture.load (std::memory_order_relaxed) && forceCapture.exchange (false, std::memory_order_relaxed));
         if (! start)
             return;
 
@@ -155,7 +168,7 @@ void RootCalibrator::processSample (float x, float level) noexcept
             return;
 
         capturePosition = 0;
-        holdOff = holdOffLength;
+        s.holdOff = holdOffLength;
     }
     else
     {
@@ -179,6 +192,23 @@ void RootCalibrator::processSample (float x, float level) noexcept
         int expected = kCapturing;
         state.compare_exchange_strong (expected, kCaptured, std::memory_order_acq_rel);
     }
+}
+
+void RootCalibrator::processSample (float x, float level) noexcept
+{
+    auto s = loadOnsetState();
+    step (s, x, level);
+    storeOnsetState (s);
+}
+
+void RootCalibrator::processBlock (const float* x, const float* level, int numSamples) noexcept
+{
+    // The onset detector's state in locals for the block: as members, the atomics around them
+    // would send them through memory on every sample, and the floor's recursion with them.
+    auto s = loadOnsetState();
+    for (int i = 0; i < numSamples; ++i)
+        step (s, x[i], level[i]);
+    storeOnsetState (s);
 }
 
 void RootCalibrator::startCycle (bool automatic)

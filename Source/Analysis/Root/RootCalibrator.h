@@ -17,7 +17,7 @@ namespace Thudlantern
 {
 // Finds the kick's root on request and keeps the kick spectrum snapshot fresh in between.
 //
-// Three threads share it. The audio thread feeds processSample() and fills the capture; the
+// Three threads share it. The audio thread feeds processBlock() and fills the capture; the
 // message thread runs the 30 Hz state machine (timerCallback) and receives results; one worker
 // thread tracks the pitch of finished captures and computes their snapshots. `state` is the
 // hand-off: the audio thread owns the capture while the state is listening or capturing and hands
@@ -67,6 +67,9 @@ public:
     // Audio thread, once per sample while the sidechain is usable: x is the conditioned sidechain
     // sample, level the calibrator feed envelope clamped to 0..1. Lock-free, never allocates.
     void processSample (float x, float level) noexcept;
+
+    // processSample() of `numSamples` samples and their levels.
+    void processBlock (const float* x, const float* level, int numSamples) noexcept;
 
     // Audio thread, at the start of every block.
     void stampBlockTime() noexcept { lastBlockTime.store (clock(), std::memory_order_relaxed); }
@@ -125,6 +128,18 @@ private:
     void finishAnalysis();
     void deliver (const CalibrationResultForUI& result);
     void reportNoSignal();
+
+    // What processSample() changes on every sample besides the capture.
+    struct OnsetState
+    {
+        float floorLevel;
+        bool wasAbove;
+        int holdOff;
+        std::int64_t silentSamples;
+    };
+    OnsetState loadOnsetState() const noexcept;
+    void storeOnsetState (const OnsetState& s) noexcept;
+    void step (OnsetState& s, float x, float level) noexcept;
 
     // Worker thread.
     void analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle);

@@ -20,6 +20,7 @@ public:
 
     // Audio thread: lock-free, never blocks or allocates.
     void pushSample (float x) noexcept { analyser.pushSample (x); }
+    void pushSamples (const float* samples, int count) noexcept { analyser.pushSamples (samples, count); }
 
     // Declared first: its thread writes the members below, so it must be
     // stopped before they go (see the destructor).

@@ -35,6 +35,7 @@ public:
 
     // Audio thread: lock-free, never blocks or allocates.
     void pushSample (float x) noexcept { fifo.push (x); }
+    void pushSamples (const float* samples, int count) noexcept { fifo.push (samples, count); }
 
     // Valid after prepare() returns; read on the message thread.
     const SpectrumGeometry& geometry() const noexcept { return pipeline.geometry(); }

@@ -22,6 +22,21 @@ void SampleBlockFifo::queueBlock() noexcept
     writeIndex.store (next, std::memory_order_release);
 }
 
+void SampleBlockFifo::push (const float* samples, int count) noexcept
+{
+    while (count > 0)
+    {
+        const int taken = std::min (count, kBlockSize - blockFill);
+        std::copy (samples, samples + taken, block + blockFill);
+        blockFill += taken;
+        samples += taken;
+        count -= taken;
+
+        if (blockFill == kBlockSize)
+            queueBlock();
+    }
+}
+
 bool SampleBlockFifo::pop (float* dest) noexcept
 {
     const auto read = readIndex.load (std::memory_order_relaxed);

@@ -29,6 +29,9 @@ public:
             queueBlock();
     }
 
+    // push() of `count` samples, a block's worth at a time.
+    void push (const float* samples, int count) noexcept;
+
     // Consumer: copies the oldest queued block into dest (kBlockSize floats)
     // and returns true, or returns false when nothing is queued.
     bool pop (float* dest) noexcept;
