@@ -183,7 +183,8 @@ bool ThudlanternProcessor::hasEditor() const { return true; }
 int ThudlanternProcessor::getNumPrograms() { return 1; }
 int ThudlanternProcessor::getCurrentProgram() { return 0; }
 void ThudlanternProcessor::setCurrentProgram (int) {}
-const juce::String ThudlanternProcessor::getProgramName (int) { return {}; }
+// Hosts list programs by name, and some refuse a plug-in whose one program has none.
+const juce::String ThudlanternProcessor::getProgramName (int index) { return index == 0 ? "Default" : juce::String(); }
 void ThudlanternProcessor::changeProgramName (int, const juce::String&) {}
 
 bool ThudlanternProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,5 +1,6 @@
 // Loads the built plug-in bundles through JUCE's own VST3 and LV2 hosting, as a host would.
 #include "host/Vst3FactoryProbe.h"
+#include "support/HostedPlugin.h"
 #include "Processor/ParameterIds.h"
 #include "support/RichStateChecks.h"
 
@@ -14,72 +15,38 @@ const auto mono = juce::AudioChannelSet::mono();
 const auto stereo = juce::AudioChannelSet::stereo();
 const auto disabled = juce::AudioChannelSet::disabled();
 
-enum class Format
-{
-    vst3,
-    lv2
-};
+using Format = PluginFormat;
 
-std::string formatName (const testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
+std::string formatName (const testing::TestParamInfo<Format>& info) { return nameOf (info.param); }
 
 class PluginHostTest : public ::testing::TestWithParam<Format>
 {
 protected:
-    void SetUp() override
-    {
-        if (GetParam() == Format::vst3)
-        {
-            format = std::make_unique<juce::VST3PluginFormat>();
-            format->findAllTypesForFile (descriptions, THUDLANTERN_TEST_VST3_BUNDLE);
-        }
-        else
-        {
-            format = std::make_unique<juce::LV2PluginFormat>();
-            const juce::File bundle (THUDLANTERN_TEST_LV2_BUNDLE);
-            // The host's LV2 world also holds every plug-in installed on the machine.
-            for (const auto& uri :
-                 format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))
-                if (uri == JucePlugin_LV2URI)
-                    format->findAllTypesForFile (descriptions, uri);
-        }
-        ASSERT_EQ (descriptions.size(), 1);
-    }
+    void SetUp() override { ASSERT_NE (bundle.description(), nullptr); }
 
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
         juce::String error;
-        auto instance = format->createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
+        auto instance = bundle.load (48000.0, 512, &error);
         EXPECT_NE (instance, nullptr) << error;
         return instance;
     }
 
-    // Hosts address parameters by their format's identifier: JUCE's LV2 host by "des:", the
-    // plug-in URI, ":" and our id; VST3 by the number the wrapper derives from the id.
     juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const char* id)
     {
-        const auto wanted = GetParam() == Format::vst3 ? juce::String ((juce::int32) (juce::String (id).hashCode() & 0x7fffffff))
-                                                       : "des:" + descriptions[0]->fileOrIdentifier + ":" + id;
-        for (auto* parameter : instance.getParameters())
-            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                if (hosted->getParameterID() == wanted)
-                    return parameter;
-
-        juce::StringArray offered;
-        for (auto* parameter : instance.getParameters())
-            if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
-                offered.add (hosted->getParameterID());
-        ADD_FAILURE() << "no parameter " << wanted << " among " << offered.joinIntoString (", ");
-        return nullptr;
+        auto* parameter = bundle.findParameter (instance, id);
+        if (parameter == nullptr)
+            ADD_FAILURE() << "no parameter " << bundle.hostIdOf (id) << " among " << bundle.offeredIds (instance).joinIntoString (", ");
+        return parameter;
     }
 
-    std::unique_ptr<juce::AudioPluginFormat> format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
+    HostedBundle bundle { GetParam() };
 };
 } // namespace
 
 TEST_P (PluginHostTest, ShowsOneEffectWithTheProductIdentity)
 {
-    const auto& d = *descriptions[0];
+    const auto& d = *bundle.description();
     EXPECT_EQ (d.name, "Thudlantern");
     EXPECT_EQ (d.manufacturerName, "Quillforge");
     EXPECT_FALSE (d.isInstrument);

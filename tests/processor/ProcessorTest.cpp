@@ -72,7 +72,10 @@ TEST_F (ProcessorTest, IdentityAndHostFacingDefaults)
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
+    // The one program is not renamed: hosts may rely on the name they listed.
+    processor.changeProgramName (0, "Mine");
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getBypassParameter(), processor.getParameterTree().getParameter (id::bypass));
     EXPECT_EQ (processor.getBusCount (true), 2);
     EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");

@@ -1,0 +1,95 @@
+// The window the plug-in gives its host: opened, resized and closed, twice, while audio runs and
+// with no audio at all. Needs a display (the suite runs under xvfb-run).
+#include "ValidationSupport.h"
+
+#if JUCE_LINUX
+#include <dlfcn.h>
+#endif
+
+using namespace Thudlantern::Validation;
+
+namespace
+{
+// A host installs its own X error handler; JUCE leaves that to the host when it runs inside one.
+// Without a window manager (xvfb) some window properties JUCE asks for do not exist, which the
+// default handler turns into an exit.
+void ignoreXErrorsAsHostsDo()
+{
+#if JUCE_LINUX
+    using Handler = int (*) (void*, void*);
+    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+        if (auto* setHandler = reinterpret_cast<Handler (*) (Handler)> (dlsym (x11, "XSetErrorHandler")))
+            setHandler ([] (void*, void*) { return 0; });
+#endif
+}
+
+class EditorValidation : public testing::TestWithParam<Target>
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no display: run under xvfb-run";
+        ASSERT_TRUE (plugin.available());
+        ignoreXErrorsAsHostsDo();
+    }
+
+    // Whatever editor the plug-in returns, shown in a window of its own as a host shows it.
+    void openResizeClose (juce::AudioProcessor& instance)
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            SCOPED_TRACE ("round " + std::to_string (round));
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            EXPECT_EQ (instance.getActiveEditor(), editor.get());
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessages (60);
+            EXPECT_GT (editor->getWidth(), 0);
+            EXPECT_GT (editor->getHeight(), 0);
+            const auto width = editor->getWidth(), height = editor->getHeight();
+            editor->setSize (width * 3 / 2, height * 3 / 2);
+            pumpMessages (40);
+            editor->setSize (width, height);
+            pumpMessages (40);
+            // JUCE's own host window answers a resize of the plug-in's window with a call posted
+            // to itself that it does not cancel when deleted: let such calls run first, as a
+            // host's event loop does between a resize and a close.
+            editor->setVisible (false);
+            pumpMessages (100);
+            pumpMessages (20);
+            editor.reset();
+            pumpMessages (40);
+            EXPECT_EQ (instance.getActiveEditor(), nullptr);
+        }
+    }
+
+    PluginUnderTest plugin { GetParam() };
+};
+} // namespace
+
+TEST_P (EditorValidation, OpenedResizedAndClosedTwiceWhileProcessing)
+{
+    auto instance = plugin.load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    instance->prepareToPlay (48000.0, 256);
+    AudioWatch watch (GetParam());
+    watch.calibrate (*instance, 4, 256);
+    {
+        AudioThread audio (*instance, watch, 2, 2, 256, Signals::noise (4), Signals::kick (48000.0));
+        openResizeClose (*instance);
+        audio.waitForBlocks (4);
+    }
+    watch.expectClean ("editor while processing");
+}
+
+TEST_P (EditorValidation, OpenedWithNoAudioRunning)
+{
+    auto instance = plugin.load();
+    ASSERT_NE (instance, nullptr);
+    openResizeClose (*instance);
+}
+
+INSTANTIATE_TEST_SUITE_P (Targets, EditorValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);

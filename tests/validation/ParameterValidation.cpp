@@ -1,0 +1,149 @@
+// Parameters as hosts move them: from the audio thread between blocks and from another thread
+// while blocks run, with texts that read back; bypass on, off and kept in the saved state.
+#include "ValidationSupport.h"
+
+using namespace Thudlantern::Validation;
+namespace id = Thudlantern::ParamIds;
+
+namespace
+{
+class ParameterValidation : public TargetTest
+{
+protected:
+    void SetUp() override
+    {
+        TargetTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const auto* parameterId : id::all)
+        {
+            parameters.push_back (plugin.parameter (*instance, parameterId));
+            ASSERT_NE (parameters.back(), nullptr) << parameterId;
+        }
+    }
+
+    std::vector<juce::AudioProcessorParameter*> parameters;
+};
+} // namespace
+
+// The audio thread sets a random parameter before every block, as automation does, while another
+// thread sets random values through texts; the changes land between and inside blocks.
+TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhileProcessing)
+{
+    instance->prepareToPlay (48000.0, 128);
+    AudioWatch watch (GetParam());
+    watch.calibrate (*instance, 4, 128);
+
+    // Release Sync stays off: switching it off makes the processor write the release time from
+    // the audio thread, through JUCE's parameter listeners, which lock (reported, not yet solved).
+    std::vector<juce::AudioProcessorParameter*> moved;
+    for (auto* parameter : parameters)
+        if (parameter != plugin.parameter (*instance, id::releaseSync))
+            moved.push_back (parameter);
+
+    std::mt19937 audioRandom (7);
+    {
+        AudioThread audio (*instance, watch, 2, 2, 128, Signals::noise (3), Signals::kick (48000.0),
+                           [&] (juce::int64)
+                           {
+                               std::uniform_int_distribution<size_t> which (0, moved.size() - 1);
+                               std::uniform_real_distribution<float> value (0.0f, 1.0f);
+                               moved[which (audioRandom)]->setValue (value (audioRandom));
+                           });
+
+        std::mt19937 random (11);
+        std::string firstMismatch;
+        std::atomic<bool> otherDone { false };
+        std::thread other (
+            [&]
+            {
+                std::uniform_int_distribution<size_t> which (0, moved.size() - 1);
+                std::uniform_real_distribution<float> value (0.0f, 1.0f);
+                for (int i = 0; i < 400; ++i)
+                {
+                    auto* parameter = moved[which (random)];
+                    const auto text = parameter->getText (value (random), 64);
+                    const auto parsed = parameter->getValueForText (text);
+                    if (parameter->getText (parsed, 64) != text && firstMismatch.empty())
+                        firstMismatch = parameter->getName (64).toStdString() + ": \"" + text.toStdString() + "\" reads back as \"" +
+                                        parameter->getText (parsed, 64).toStdString() + "\"";
+                    parameter->setValueNotifyingHost (parsed);
+                    std::this_thread::sleep_for (std::chrono::microseconds (200));
+                }
+                otherDone = true;
+            });
+        // JUCE's VST3 host takes the message manager's lock for a change from another thread, so
+        // the message thread keeps running meanwhile, as in a host.
+        while (! otherDone)
+            pumpMessages (5);
+        other.join();
+        audio.waitForBlocks (20);
+        audio.stop();
+        EXPECT_TRUE (firstMismatch.empty()) << firstMismatch;
+    }
+    pumpMessages (50);
+    EXPECT_GT (watch.blocks, 20);
+    watch.expectClean ("random parameters");
+}
+
+TEST_P (ParameterValidation, BypassOnOffAndSavedWithTheState)
+{
+    auto* bypass = instance->getBypassParameter();
+    if (bypass == nullptr)
+        bypass = plugin.parameter (*instance, id::bypass);
+    ASSERT_NE (bypass, nullptr);
+    plugin.parameter (*instance, id::depth)->setValueNotifyingHost (1.0f);
+    plugin.parameter (*instance, id::attack)->setValueNotifyingHost (0.0f);
+    instance->prepareToPlay (48000.0, 256);
+    AudioWatch watch (GetParam());
+    watch.calibrate (*instance, 4, 256);
+
+    juce::int64 position = 0;
+    // How far the output strays from the input over the second half of a 0.4 s run.
+    auto run = [&] (juce::AudioProcessor& p, AudioWatch& w)
+    {
+        juce::AudioBuffer<float> buffer (4, 256);
+        const auto bass = Signals::sine (65.406, 48000.0, 0.5f);
+        const auto kick = Signals::kick (48000.0);
+        float largest = 0.0f;
+        for (int b = 0; b < 75; ++b, position += 256)
+        {
+            fill (buffer, 2, bass, kick, position);
+            const auto dry = buffer;
+            w.process (p, buffer);
+            if (b >= 37)
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 256; ++i)
+                        largest = std::max (largest, std::abs (buffer.getSample (ch, i) - dry.getSample (ch, i)));
+        }
+        return largest;
+    };
+
+    EXPECT_GT (run (*instance, watch), 0.05f) << "carving";
+    bypass->setValueNotifyingHost (1.0f);
+    EXPECT_LT (run (*instance, watch), 1.0e-6f) << "bypassed";
+    bypass->setValueNotifyingHost (0.0f);
+    EXPECT_GT (run (*instance, watch), 0.05f) << "carving again";
+
+    bypass->setValueNotifyingHost (1.0f);
+    run (*instance, watch);
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    watch.expectClean ("bypass");
+
+    auto reopened = plugin.load();
+    ASSERT_NE (reopened, nullptr);
+    ASSERT_TRUE (reopened->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    reopened->setStateInformation (state.getData(), (int) state.getSize());
+    reopened->prepareToPlay (48000.0, 256);
+    settle (*reopened);
+    auto* reopenedBypass = plugin.parameter (*reopened, id::bypass);
+    ASSERT_NE (reopenedBypass, nullptr);
+    EXPECT_GT (reopenedBypass->getValue(), 0.5f) << "bypass comes back with the project";
+    AudioWatch reopenedWatch (GetParam());
+    reopenedWatch.calibrate (*reopened, 4, 256);
+    EXPECT_LT (run (*reopened, reopenedWatch), 1.0e-6f) << "the reopened project plays bypassed";
+    reopenedWatch.expectClean ("reopened bypassed");
+}
+
+INSTANTIATE_TEST_SUITE_P (Targets, ParameterValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);
