@@ -16,7 +16,9 @@ namespace L = Thudlantern::Layout;
 namespace W = Thudlantern::Window;
 namespace id = Thudlantern::ParamIds;
 
-juce::Image decode (const void* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
+// Through the image cache: a window opened again soon after it closed (or a second instance)
+// finds its pictures decoded already.
+juce::Image decode (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
 
 float rawValue (ThudlanternProcessor& p, const char* parameterId)
 {

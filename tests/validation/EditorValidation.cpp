@@ -4,6 +4,7 @@
 
 #if JUCE_LINUX
 #include <dlfcn.h>
+#include <unistd.h>
 #endif
 
 using namespace Thudlantern::Validation;
@@ -22,6 +23,30 @@ void ignoreXErrorsAsHostsDo()
             setHandler ([] (void*, void*) { return 0; });
 #endif
 }
+
+// Memory the process holds, in kB; -1 where it cannot be read.
+long residentKb()
+{
+#if JUCE_LINUX
+    const auto fields = juce::StringArray::fromTokens (juce::File ("/proc/self/statm").loadFileAsString(), false);
+    if (fields.size() > 1)
+        return (long) (fields[1].getLargeIntValue() * (juce::int64) sysconf (_SC_PAGESIZE) / 1024);
+#endif
+    return -1;
+}
+
+// The change gestures a host sees, so a window that closes mid-gesture shows.
+struct OpenGestures : juce::AudioProcessorListener
+{
+    explicit OpenGestures (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~OpenGestures() override { processor.removeListener (this); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++open; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { --open; }
+    juce::AudioProcessor& processor;
+    std::atomic<int> open { 0 };
+};
 
 class EditorValidation : public testing::TestWithParam<Target>
 {
@@ -90,6 +115,51 @@ TEST_P (EditorValidation, OpenedWithNoAudioRunning)
     auto instance = plugin.load();
     ASSERT_NE (instance, nullptr);
     openResizeClose (*instance);
+}
+
+// A producer opens and closes the window again and again while the song plays: every window must
+// go whole, with its timers, listeners and gestures, and the audio must never notice.
+TEST_P (EditorValidation, OpensAndClosesFiftyTimesWhileProcessingAndLeavesNothingBehind)
+{
+    auto instance = plugin.load();
+    ASSERT_NE (instance, nullptr);
+    ASSERT_TRUE (instance->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    instance->prepareToPlay (48000.0, 256);
+    AudioWatch watch (GetParam());
+    watch.calibrate (*instance, 4, 256);
+    OpenGestures gestures (*instance);
+    long memoryAfterWarmUp = -1;
+    {
+        AudioThread audio (*instance, watch, 2, 2, 256, Signals::noise (7), Signals::kick (48000.0));
+        for (int cycle = 0; cycle < 50; ++cycle)
+        {
+            SCOPED_TRACE ("cycle " + std::to_string (cycle));
+            std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessages (30); // a few frames: timers, blanks and displays run
+            // As above: JUCE's host window posts calls to itself that it does not cancel when
+            // deleted, so its event loop runs dry before the close, as a host's does.
+            editor->setVisible (false);
+            pumpMessages (100);
+            pumpMessages (20);
+            editor.reset();
+            pumpMessages (10);
+            ASSERT_EQ (instance->getActiveEditor(), nullptr);
+            if (cycle == 9)
+                memoryAfterWarmUp = residentKb();
+        }
+        audio.waitForBlocks (4);
+    }
+    watch.expectClean ("fifty windows while processing");
+    EXPECT_EQ (gestures.open.load(), 0) << "a window left a gesture open";
+    // One window's panel picture at 2x alone is some 16 MB: forty kept windows would be hundreds.
+    if (memoryAfterWarmUp > 0)
+    {
+        EXPECT_LT (residentKb() - memoryAfterWarmUp, 48L * 1024) << "the process grew by the last forty windows";
+    }
+    instance->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Targets, EditorValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);
