@@ -115,10 +115,7 @@ void resizeSteps (benchmark::State& state)
                      {
                          const int w = widthAt (frame);
                          editor.setSize (w, juce::roundToInt (w * 1169.0 / 871.0));
-                         if (wholeWindow)
-                             paintWhole (editor, canvas);
-                         else
-                             paintLiveAreas (editor, canvas);
+                         paintWhole (editor, canvas);
                      });
         reference = p95Of (render,
                            [&] (int frame)
