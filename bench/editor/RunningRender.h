@@ -14,7 +14,7 @@
 #include <vector>
 
 #if ! defined(_WIN32)
-    #include <time.h>
+#include <time.h>
 #endif
 
 namespace Thudlantern::Bench

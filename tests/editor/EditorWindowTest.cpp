@@ -243,7 +243,9 @@ TEST_F (EditorWindow, CornerDragShowsAStillPictureUntilItPausesAndKeepsTheNewSca
         for (auto* child : editor->getChildren()) // only the corner itself stays above it
         {
             if (child != &cover && child != corner)
+            {
                 EXPECT_LT (editor->getIndexOfChildComponent (child), editor->getIndexOfChildComponent (&cover));
+            }
         }
         EXPECT_EQ (cover.pendingTimerMs(), ResizeStandIn::kSettleMs);
     }

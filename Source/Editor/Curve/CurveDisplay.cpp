@@ -258,15 +258,14 @@ void CurveDisplay::watchSidechain()
 
 void CurveDisplay::invalidateCaches()
 {
-    background.image = {};
     statusCache = {};
+    carveDashes.clear();
     lastPainted = {};
 }
 
 void CurveDisplay::resized()
 {
     layoutStrip();
-    background.image = {};
     lastPainted = {};
 }
 
@@ -382,21 +381,20 @@ void CurveDisplay::paint (juce::Graphics& g)
 {
     const float s = scale;
     const auto p = plot();
+    // Nothing in the plot reaches the rounded corners except the dimming veil, so only the veil
+    // pays for a clip that follows them.
+    paintGrid (g, p);
+    paintSpectra (g, p);
+    paintCarve (g, p);
+    paintLabels (g, p);
+    if (curves.noSidechainAmount > 0)
     {
         juce::Graphics::ScopedSaveState state (g);
         juce::Path clip;
         clip.addRoundedRectangle (getLocalBounds().toFloat(), 8.0f * s);
         g.reduceClipRegion (clip);
-        paintBackground (g, p);
-        g.reduceClipRegion (0, 0, getWidth(), getHeight());
-        paintSpectra (g, p);
-        paintCarve (g, p);
-        paintLabels (g, p);
-        if (curves.noSidechainAmount > 0)
-        {
-            g.setColour (juce::Colour (0xff141414).withAlpha (curves.noSidechainAmount * 0.6f));
-            g.fillRect (0.0f, 0.0f, p.width, p.bottom());
-        }
+        g.setColour (juce::Colour (0xff141414).withAlpha (curves.noSidechainAmount * 0.6f));
+        g.fillRect (0.0f, 0.0f, p.width, p.bottom());
     }
     paintStrip (g);
     if (curves.noSidechainAmount > 0)
@@ -404,29 +402,75 @@ void CurveDisplay::paint (juce::Graphics& g)
     curves.flashLatch = false;
 }
 
-void CurveDisplay::paintBackground (juce::Graphics& g, const Curve::Plot& p)
+void CurveDisplay::paintGrid (juce::Graphics& g, const Curve::Plot& p)
 {
-    const float density = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    if (background.image.isNull() || background.bounds != getLocalBounds() || background.density != density || background.scale != scale ||
-        background.root != p.root)
-    {
-        background = { juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (getWidth() * density)),
-                                    std::max (1, juce::roundToInt (getHeight() * density)), true),
-                       getLocalBounds(), density, scale, p.root };
-        juce::Graphics bg (background.image);
-        bg.addTransform (juce::AffineTransform::scale (density));
-        bg.setColour (juce::Colour (0xff262626));
-        const float left = std::max (0.0f, p.bandLeft()), right = std::min (p.width, p.bandRight());
-        if (right > left)
-            for (float db : Curve::gridLevelsDb())
-                bg.fillRect (left, p.yDb (db), right - left, 1.0f);
-        for (const auto& line : Curve::gridLines (p, scale))
-            bg.fillRect (line.x - 0.5f, p.top, 1.0f, p.height);
-        bg.setColour (kInk.withAlpha (0.35f));
-        bg.fillRect (p.x (p.root) - 1.0f, p.top, 2.0f, p.height);
-    }
-    g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / density));
+    // A handful of thin rectangles: cheaper drawn afresh than a cached picture of the whole
+    // display composited every frame.
+    g.setColour (juce::Colour (0xff262626));
+    const float left = std::max (0.0f, p.bandLeft()), right = std::min (p.width, p.bandRight());
+    if (right > left)
+        for (float db : Curve::gridLevelsDb())
+            g.fillRect (left, p.yDb (db), right - left, 1.0f);
+    for (const auto& line : Curve::gridLines (p, scale))
+        g.fillRect (line.x - 0.5f, p.top, 1.0f, p.height);
+    g.setColour (kInk.withAlpha (0.35f));
+    g.fillRect (p.x (p.root) - 1.0f, p.top, 2.0f, p.height);
 }
+
+namespace
+{
+// Points moved up by `raise`, into reused storage.
+void raisedCopy (const std::vector<juce::Point<float>>& points, float raise, std::vector<juce::Point<float>>& out)
+{
+    out.assign (points.begin(), points.end());
+    for (auto& q : out)
+        q.y -= raise;
+}
+
+// The area under a curve down to `bottom`, with vertical sides at the first and last point.
+void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom)
+{
+    path.clear();
+    path.startNewSubPath (points.front().x, bottom);
+    Curve::appendSmoothCurve (path, points, yMin, bottom, true);
+    path.lineTo (points.back().x, bottom);
+    path.closeSubPath();
+}
+
+// The region between an upper and a lower curve over the same x positions.
+void areaBetween (juce::Path& path, const std::vector<juce::Point<float>>& upper, float upperMin,
+                  const std::vector<juce::Point<float>>& lower, float lowerMin, float bottom, std::vector<juce::Point<float>>& scratch)
+{
+    path.clear();
+    Curve::appendSmoothCurve (path, upper, upperMin, bottom, false);
+    scratch.assign (lower.rbegin(), lower.rend());
+    Curve::appendSmoothCurve (path, scratch, lowerMin, bottom, true);
+    path.closeSubPath();
+}
+
+// A vertical gradient whose alpha at each height is what stacked layers of the colour leave:
+// layer i alone would have alpha weights[i] × o × (0.78 at the top … 0.06 at the bottom), and
+// stacked they combine as 1 − Π(1 − aᵢ). Between its stops the curve is close to straight.
+juce::ColourGradient stackedGlow (juce::Colour c, float o, std::initializer_list<float> weights, float top, float bottom)
+{
+    constexpr int kStops = 8;
+    const auto alphaAt = [&] (float t)
+    {
+        const float a = o * (0.78f + (0.06f - 0.78f) * t);
+        float clear = 1.0f;
+        for (float w : weights)
+            clear *= 1.0f - w * a;
+        return 1.0f - clear;
+    };
+    juce::ColourGradient gradient (c.withAlpha (alphaAt (0.0f)), 0, top, c.withAlpha (alphaAt (1.0f)), 0, bottom, false);
+    for (int i = 1; i < kStops - 1; ++i)
+    {
+        const float t = (float) i / (float) (kStops - 1);
+        gradient.addColour (t, c.withAlpha (alphaAt (t)));
+    }
+    return gradient;
+}
+} // namespace
 
 void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
 {
@@ -435,49 +479,49 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
     const float bandL = p.bandLeft(), bandR = p.bandRight();
 
     // Three vertical slices: outside the kick's plausible range everything is drawn fainter.
-    const auto inSlices = [&] (float opacity, const std::function<void (float)>& draw)
+    const auto inSlices = [&] (const std::function<void (float)>& draw)
     {
         const float edges[] = { -1e6f, bandL, bandR, 1e6f };
         const float weights[] = { 0.4f, 1.0f, 0.4f };
         for (int i = 0; i < 3; ++i)
         {
+            const auto slice = juce::Rectangle<float> (edges[i], -1e6f, edges[i + 1] - edges[i], 2e6f).getSmallestIntegerContainer();
+            if (! g.clipRegionIntersects (slice))
+                continue;
             juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (juce::Rectangle<float> (edges[i], -1e6f, edges[i + 1] - edges[i], 2e6f).getSmallestIntegerContainer());
-            draw (opacity * weights[i]);
+            g.reduceClipRegion (slice);
+            draw (weights[i]);
         }
-    };
-    const auto areaUnder = [&] (const std::vector<juce::Point<float>>& pts, float raise)
-    {
-        juce::Path path;
-        path.startNewSubPath (pts.front().x, bottom);
-        auto raised = pts;
-        for (auto& q : raised)
-            q.y -= raise;
-        Curve::appendSmoothCurve (path, raised, top - raise, bottom, true);
-        path.lineTo (pts.back().x, bottom);
-        path.closeSubPath();
-        return path;
     };
 
     if (curves.kickVisible)
     {
         Curve::samplePoints (p, s, curves.kickCurve.data(), kickPoints);
         const auto c = Curve::tint (juce::Colour (0xffd98c5f), curves.inactiveAmount);
-        for (const auto& layer : { std::pair { 4.0f, 0.25f }, std::pair { 2.0f, 0.5f }, std::pair { 0.0f, 1.0f } })
-        {
-            const auto path = areaUnder (kickPoints, layer.first * s);
-            inSlices (held * layer.second,
-                      [&] (float o)
-                      {
-                          g.setGradientFill (
-                              juce::ColourGradient (c.withAlpha (0.78f * o), 0, top, c.withAlpha (0.06f * o), 0, bottom, false));
-                          g.fillPath (path);
-                      });
-        }
-        juce::Path line;
-        Curve::appendSmoothCurve (line, kickPoints, top, bottom, false);
+        // The glow is three layers of the area under the curve, raised by 4 and 2 units, at a
+        // quarter, a half and the whole of its opacity. Painted as the area under the curve with
+        // the three layers' combined alpha and two thin bands above it, each pixel is filled once.
+        const float near = 2.0f * s, far = 4.0f * s;
+        raisedCopy (kickPoints, near, nearPoints);
+        raisedCopy (kickPoints, far, farPoints);
+        areaUnder (kickArea, kickPoints, top, bottom);
+        areaBetween (kickNearBand, nearPoints, top - near, kickPoints, top, bottom, reversedPoints);
+        areaBetween (kickFarBand, farPoints, top - far, nearPoints, top - near, bottom, reversedPoints);
+        inSlices (
+            [&] (float weight)
+            {
+                const float o = held * weight;
+                g.setGradientFill (stackedGlow (c, o, { 0.25f }, top, bottom));
+                g.fillPath (kickFarBand);
+                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f }, top, bottom));
+                g.fillPath (kickNearBand);
+                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f, 1.0f }, top, bottom));
+                g.fillPath (kickArea);
+            });
+        kickLine.clear();
+        Curve::appendSmoothCurve (kickLine, kickPoints, top, bottom, false);
         g.setColour (c.withAlpha (0.35f + held * (0.9f - 0.35f)));
-        g.strokePath (line, juce::PathStrokeType (1.3f * s));
+        g.strokePath (kickLine, juce::PathStrokeType (1.3f * s));
     }
 
     const auto carve = carveShape();
@@ -493,29 +537,26 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
     };
     if (curves.bassVisible)
     {
+        const auto& weights = curves.carveWeights.of (carve);
         for (int j = 0; j < kDisplayPoints; ++j)
-            carvedValues[(size_t) j] = juce::jlimit (
-                0.0f, 1.0f, curves.bassCurve[(size_t) j] - (float) carve.weight (displayFrequency (j)) * curves.displayedDepth / 40.0f);
+            carvedValues[(size_t) j] =
+                juce::jlimit (0.0f, 1.0f, curves.bassCurve[(size_t) j] - (float) weights[(size_t) j] * curves.displayedDepth / 40.0f);
         Curve::samplePoints (p, s, curves.bassCurve.data(), bassPoints);
         Curve::samplePoints (p, s, carvedValues.data(), carvedPoints);
         const auto fill = Curve::tint (juce::Colour (0xff24448a), curves.inactiveAmount);
         g.setGradientFill (bandGradient (fill, 0.7f, 0.28f));
-        g.fillPath (areaUnder (carvedPoints, 0));
+        areaUnder (bassArea, carvedPoints, top, bottom);
+        g.fillPath (bassArea);
         if (curves.displayedDepth > 0.01f)
         {
-            juce::Path between;
-            Curve::appendSmoothCurve (between, bassPoints, top, bottom, false);
-            auto reversed = carvedPoints;
-            std::reverse (reversed.begin(), reversed.end());
-            Curve::appendSmoothCurve (between, reversed, top, bottom, true);
-            between.closeSubPath();
+            areaBetween (bassBetween, bassPoints, top, carvedPoints, top, bottom, reversedPoints);
             g.setGradientFill (bandGradient (fill, 0.2f, 0.08f));
-            g.fillPath (between);
+            g.fillPath (bassBetween);
         }
-        juce::Path line;
-        Curve::appendSmoothCurve (line, carvedPoints, top, bottom, false);
+        bassLine.clear();
+        Curve::appendSmoothCurve (bassLine, carvedPoints, top, bottom, false);
         g.setColour (Curve::tint (juce::Colour (0xff7d9ad6), curves.inactiveAmount));
-        g.strokePath (line, juce::PathStrokeType (1.5f * s));
+        g.strokePath (bassLine, juce::PathStrokeType (1.5f * s));
     }
 
     if (curves.overlapVisible && curves.bassVisible && curves.kickVisible)
@@ -543,7 +584,8 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
         if (largest > 0.001f)
         {
             g.setGradientFill (gradient);
-            g.fillPath (areaUnder (overlapPoints, 0));
+            areaUnder (overlapArea, overlapPoints, top, bottom);
+            g.fillPath (overlapArea);
         }
     }
 }
@@ -554,20 +596,29 @@ void CurveDisplay::paintCarve (juce::Graphics& g, const Curve::Plot& p)
     const auto carve = carveShape();
     if (statusLine() != Curve::kNoSidechainText)
     {
-        juce::Path curve, dashed;
-        Curve::appendSmoothCurve (curve, Curve::carvePoints (p, carve, carve.depth), p.top, p.bottom(), false);
-        const float dashes[] = { 4.0f * s, 4.0f * s };
-        juce::PathStrokeType (1.25f * s).createDashedStroke (dashed, curve, dashes, 2);
+        // The set carve changes only with the knobs and the size: its dashes are kept.
+        const DashKey key { carve.root, carve.width, carve.slope, carve.depth, p.width, p.top, p.height, s };
+        if (! (key == dashKey) || carveDashes.isEmpty())
+        {
+            dashKey = key;
+            Curve::carvePoints (p, carve, carve.depth, carvePoints);
+            carveCurve.clear();
+            Curve::appendSmoothCurve (carveCurve, carvePoints, p.top, p.bottom(), false);
+            const float dashes[] = { 4.0f * s, 4.0f * s };
+            carveDashes.clear();
+            juce::PathStrokeType (1.25f * s).createDashedStroke (carveDashes, carveCurve, dashes, 2);
+        }
         g.setColour (juce::Colour (0xffd1c7bd).withAlpha (0.55f));
-        g.fillPath (dashed);
+        g.fillPath (carveDashes);
     }
-    juce::Path live;
-    Curve::appendSmoothCurve (live, Curve::carvePoints (p, carve, (double) carve.depth * curves.envelope), p.top, p.bottom(), false);
+    Curve::carvePoints (p, carve, (double) carve.depth * curves.envelope, carvePoints);
+    carveCurve.clear();
+    Curve::appendSmoothCurve (carveCurve, carvePoints, p.top, p.bottom(), false);
     const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
     g.setColour (juce::Colour (0xff0b0a09));
-    g.strokePath (live, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded));
+    g.strokePath (carveCurve, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded));
     g.setColour (kInk);
-    g.strokePath (live, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded));
+    g.strokePath (carveCurve, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded));
 }
 
 void CurveDisplay::paintLabels (juce::Graphics& g, const Curve::Plot& p)

@@ -40,7 +40,7 @@ public:
 
     juce::String statusLine() const;
 
-    // Drops the cached grid picture and status fitting (after a font or colour change); the next
+    // Drops the cached status fitting and carve dashes (after a font or colour change); the next
     // paint builds them again.
     void invalidateCaches();
     const Curve::CurveModel& model() const noexcept { return curves; }
@@ -73,7 +73,7 @@ private:
     void endWheelGesture();
     Curve::CarveShape carveShape() const;
 
-    void paintBackground (juce::Graphics&, const Curve::Plot&);
+    void paintGrid (juce::Graphics&, const Curve::Plot&);
     void paintSpectra (juce::Graphics&, const Curve::Plot&);
     void paintCarve (juce::Graphics&, const Curve::Plot&);
     void paintLabels (juce::Graphics&, const Curve::Plot&);
@@ -125,14 +125,17 @@ private:
         Curve::StatusFit fit;
     } statusCache;
 
-    // Grid and root line, keyed by the size, the pixel density, the scale and the root.
-    struct BackgroundCache
+    // The set carve's dashes, keyed by the carve, the plot and the scale.
+    struct DashKey
     {
-        juce::Image image;
-        juce::Rectangle<int> bounds;
-        float density = 0, scale = 0;
-        double root = 0;
-    } background;
+        double root = -1;
+        float width = 0, slope = 0, depth = 0, plotWidth = 0, plotTop = 0, plotHeight = 0, scale = 0;
+        bool operator== (const DashKey& o) const
+        {
+            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && plotWidth == o.plotWidth &&
+                   plotTop == o.plotTop && plotHeight == o.plotHeight && scale == o.scale;
+        }
+    } dashKey;
 
     // What a painted frame showed besides the moving curves; an unchanged key and curves that did
     // not move mean the next frame would look the same and is not painted.
@@ -155,7 +158,11 @@ public:
     int paintRequests = 0;
 
 private:
+    // Reused every frame, so painting allocates nothing once the sizes are known.
     std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
+    std::vector<juce::Point<float>> nearPoints, farPoints, reversedPoints, carvePoints;
+    juce::Path kickArea, kickNearBand, kickFarBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
+    juce::Path carveCurve, carveDashes;
     Curve::DisplayArray carvedValues {}, overlapValues {};
 };
 } // namespace Thudlantern

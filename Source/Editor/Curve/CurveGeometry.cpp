@@ -67,15 +67,21 @@ double CarveShape::weight (double hz) const
     return std::exp (-std::pow (std::abs (std::log2 (hz / r) / kOctavesEachSide / w), p));
 }
 
-std::vector<juce::Point<float>> carvePoints (const Plot& plot, const CarveShape& carve, double depthDb)
+void carvePoints (const Plot& plot, const CarveShape& carve, double depthDb, std::vector<juce::Point<float>>& out)
 {
-    std::vector<juce::Point<float>> points;
-    points.reserve (201);
+    out.clear();
+    out.reserve (201);
     for (int i = 0; i <= 200; ++i)
     {
         const double f = plot.root * std::pow (2.0, ((double) i / 200.0 - 0.5) * 2.0 * kOctavesEachSide);
-        points.push_back ({ plot.x (f), plot.yDb ((float) carve.db (f, depthDb)) });
+        out.push_back ({ plot.x (f), plot.yDb ((float) carve.db (f, depthDb)) });
     }
+}
+
+std::vector<juce::Point<float>> carvePoints (const Plot& plot, const CarveShape& carve, double depthDb)
+{
+    std::vector<juce::Point<float>> points;
+    carvePoints (plot, carve, depthDb, points);
     return points;
 }
 

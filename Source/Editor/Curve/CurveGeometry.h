@@ -63,6 +63,7 @@ struct CarveShape
 
 // 201 points of the carve at a depth, in plot coordinates.
 std::vector<juce::Point<float>> carvePoints (const Plot& plot, const CarveShape& carve, double depthDb);
+void carvePoints (const Plot& plot, const CarveShape& carve, double depthDb, std::vector<juce::Point<float>>& out);
 
 // Points sampled from a display array (2048 values on the display axis) every max(2, 6 s) pixels.
 void samplePoints (const Plot& plot, float s, const float* values, std::vector<juce::Point<float>>& out);
