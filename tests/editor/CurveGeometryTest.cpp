@@ -105,5 +105,20 @@ TEST (CurveGeometry, SmoothCurvePassesThroughItsPointsAndKeepsControlsInRange)
         }
     EXPECT_EQ (segments, 3);
 }
+// An area starts at the bottom edge, rises to the curve, and comes back down: the curve must join
+// that first point, or the bottom edge becomes a diagonal and cuts a wedge out of the fill.
+TEST (CurveGeometry, AnAreaUnderACurveReachesTheBottomEverywhere)
+{
+    const std::vector<juce::Point<float>> points { { 0, 2 }, { 10, 1 }, { 20, 2 }, { 30, 1 } };
+    juce::Path area;
+    area.startNewSubPath (0, 10);
+    appendSmoothCurve (area, points, 0.0f, 10.0f, true);
+    area.lineTo (30, 10);
+    area.closeSubPath();
+    for (const auto inside :
+         { juce::Point<float> (1, 9.5f), juce::Point<float> (15, 9.5f), juce::Point<float> (29, 9.5f), juce::Point<float> (15, 3) })
+        EXPECT_TRUE (area.contains (inside)) << inside.toString();
+    EXPECT_FALSE (area.contains (15, 0.5f));
+}
 } // namespace
 } // namespace Thudlantern::Curve

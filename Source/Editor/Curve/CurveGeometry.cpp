@@ -112,7 +112,9 @@ void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>&
 {
     if (p.empty())
         return;
-    if (continuePath && ! path.isEmpty())
+    // A path holding only a start point counts as empty to juce::Path, yet the curve must join it
+    // (an area begins at the bottom edge before it rises to the curve).
+    if (continuePath && juce::Path::Iterator (path).next())
         path.lineTo (p.front());
     else
         path.startNewSubPath (p.front());

@@ -71,6 +71,7 @@ void samplePoints (const Plot& plot, float s, const float* values, std::vector<j
 float valueAt (const Plot& plot, const float* values, float px);
 
 // A smooth curve through the points (cubic segments, control points kept between yMin and yMax),
-// appended to the path: the first point starts a new sub-path unless `continuePath`.
+// appended to the path: the first point starts a new sub-path unless `continuePath`, in which case a
+// line joins it to where the path is (when the path has any point at all).
 void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float yMax, bool continuePath);
 } // namespace Thudlantern::Curve
