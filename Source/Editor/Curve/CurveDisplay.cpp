@@ -427,24 +427,30 @@ void raisedCopy (const std::vector<juce::Point<float>>& points, float raise, std
         q.y -= raise;
 }
 
-// The area under a curve down to `bottom`, with vertical sides at the first and last point.
-void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom)
+// The area under the points first … last of a curve down to `bottom`, with vertical sides.
+void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom, int first, int last)
 {
     path.clear();
-    path.startNewSubPath (points.front().x, bottom);
-    Curve::appendSmoothCurve (path, points, yMin, bottom, true);
-    path.lineTo (points.back().x, bottom);
+    path.startNewSubPath (points[(size_t) first].x, bottom);
+    Curve::appendSmoothCurve (path, points, yMin, bottom, true, first, last);
+    path.lineTo (points[(size_t) last].x, bottom);
     path.closeSubPath();
 }
 
-// The region between an upper and a lower curve over the same x positions.
-void areaBetween (juce::Path& path, const std::vector<juce::Point<float>>& upper, float upperMin,
-                  const std::vector<juce::Point<float>>& lower, float lowerMin, float bottom, std::vector<juce::Point<float>>& scratch)
+void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom)
 {
+    areaUnder (path, points, yMin, bottom, 0, (int) points.size() - 1);
+}
+
+// The region between an upper and a lower curve over the same x positions, from point first to
+// point last; `reversedLower` holds the lower curve's points in reverse order.
+void areaBetween (juce::Path& path, const std::vector<juce::Point<float>>& upper, float upperMin,
+                  const std::vector<juce::Point<float>>& reversedLower, float lowerMin, float bottom, int first, int last)
+{
+    const int n = (int) reversedLower.size();
     path.clear();
-    Curve::appendSmoothCurve (path, upper, upperMin, bottom, false);
-    scratch.assign (lower.rbegin(), lower.rend());
-    Curve::appendSmoothCurve (path, scratch, lowerMin, bottom, true);
+    Curve::appendSmoothCurve (path, upper, upperMin, bottom, false, first, last);
+    Curve::appendSmoothCurve (path, reversedLower, lowerMin, bottom, true, n - 1 - last, n - 1 - first);
     path.closeSubPath();
 }
 
@@ -479,7 +485,7 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
     const float bandL = p.bandLeft(), bandR = p.bandRight();
 
     // Three vertical slices: outside the kick's plausible range everything is drawn fainter.
-    const auto inSlices = [&] (const std::function<void (float)>& draw)
+    const auto inSlices = [&] (const std::function<void (juce::Rectangle<int>, float)>& draw)
     {
         const float edges[] = { -1e6f, bandL, bandR, 1e6f };
         const float weights[] = { 0.4f, 1.0f, 0.4f };
@@ -490,7 +496,7 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
                 continue;
             juce::Graphics::ScopedSaveState state (g);
             g.reduceClipRegion (slice);
-            draw (weights[i]);
+            draw (slice, weights[i]);
         }
     };
 
@@ -500,21 +506,27 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
         const auto c = Curve::tint (juce::Colour (0xffd98c5f), curves.inactiveAmount);
         // The glow is three layers of the area under the curve, raised by 4 and 2 units, at a
         // quarter, a half and the whole of its opacity. Painted as the area under the curve with
-        // the three layers' combined alpha and two thin bands above it, each pixel is filled once.
+        // the three layers' combined alpha and two thin bands above it, each pixel is filled once;
+        // each slice gets only its own piece of the curve.
         const float near = 2.0f * s, far = 4.0f * s;
         raisedCopy (kickPoints, near, nearPoints);
         raisedCopy (kickPoints, far, farPoints);
-        areaUnder (kickArea, kickPoints, top, bottom);
-        areaBetween (kickNearBand, nearPoints, top - near, kickPoints, top, bottom, reversedPoints);
-        areaBetween (kickFarBand, farPoints, top - far, nearPoints, top - near, bottom, reversedPoints);
+        reversedNear.assign (nearPoints.rbegin(), nearPoints.rend());
+        reversedPoints.assign (kickPoints.rbegin(), kickPoints.rend());
         inSlices (
-            [&] (float weight)
+            [&] (juce::Rectangle<int> slice, float weight)
             {
+                const auto [first, last] = Curve::pointsCovering (kickPoints, (float) slice.getX(), (float) slice.getRight());
+                if (first >= last)
+                    return;
                 const float o = held * weight;
+                areaBetween (kickBand, farPoints, top - far, reversedNear, top - near, bottom, first, last);
                 g.setGradientFill (stackedGlow (c, o, { 0.25f }, top, bottom));
-                g.fillPath (kickFarBand);
+                g.fillPath (kickBand);
+                areaBetween (kickBand, nearPoints, top - near, reversedPoints, top, bottom, first, last);
                 g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f }, top, bottom));
-                g.fillPath (kickNearBand);
+                g.fillPath (kickBand);
+                areaUnder (kickArea, kickPoints, top, bottom, first, last);
                 g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f, 1.0f }, top, bottom));
                 g.fillPath (kickArea);
             });
@@ -549,7 +561,8 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
         g.fillPath (bassArea);
         if (curves.displayedDepth > 0.01f)
         {
-            areaBetween (bassBetween, bassPoints, top, carvedPoints, top, bottom, reversedPoints);
+            reversedPoints.assign (carvedPoints.rbegin(), carvedPoints.rend());
+            areaBetween (bassBetween, bassPoints, top, reversedPoints, top, bottom, 0, (int) bassPoints.size() - 1);
             g.setGradientFill (bandGradient (fill, 0.2f, 0.08f));
             g.fillPath (bassBetween);
         }

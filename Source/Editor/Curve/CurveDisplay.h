@@ -160,8 +160,8 @@ public:
 private:
     // Reused every frame, so painting allocates nothing once the sizes are known.
     std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
-    std::vector<juce::Point<float>> nearPoints, farPoints, reversedPoints, carvePoints;
-    juce::Path kickArea, kickNearBand, kickFarBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
+    std::vector<juce::Point<float>> nearPoints, farPoints, reversedNear, reversedPoints, carvePoints;
+    juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
     juce::Path carveCurve, carveDashes;
     Curve::DisplayArray carvedValues {}, overlapValues {};
 };

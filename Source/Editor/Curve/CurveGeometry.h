@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
 #include <vector>
 
 namespace Thudlantern::Curve
@@ -74,4 +75,12 @@ float valueAt (const Plot& plot, const float* values, float px);
 // appended to the path: the first point starts a new sub-path unless `continuePath`, in which case a
 // line joins it to where the path is (when the path has any point at all).
 void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float yMax, bool continuePath);
+// The part of that curve from point `first` to point `last` (inclusive), shaped exactly as in the
+// whole curve: the segments at the ends still take their neighbours' positions into account.
+void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float yMax, bool continuePath,
+                        int first, int last);
+
+// Indices of the points that a curve needs to cover x0 … x1: one segment beyond each end, so
+// that a piece cut from the curve reaches past a clip at x0 and x1. Points are sorted by x.
+std::pair<int, int> pointsCovering (const std::vector<juce::Point<float>>& points, float x0, float x1);
 } // namespace Thudlantern::Curve
