@@ -128,6 +128,13 @@ Curve::Plot CurveDisplay::plot() const
     return Curve::makePlot ((float) getWidth(), (float) getHeight(), scale, processor.getRootFrequencyHz(), stripHeight);
 }
 
+juce::Rectangle<int> CurveDisplay::plotArea() const
+{
+    // Down to the detected-root marker under the plot, with a pixel to spare for its edge.
+    const auto p = plot();
+    return getLocalBounds().withBottom (std::min (getHeight(), (int) std::ceil (p.bottom() + 9.0f * scale) + 1));
+}
+
 Curve::CarveShape CurveDisplay::carveShape() const
 {
     auto& tree = processor.getParameterTree();
@@ -225,11 +232,19 @@ void CurveDisplay::update (double dt, bool render)
         }
         const PaintKey key { in.carve.root, in.carve.width,    in.carve.slope,         in.carve.depth,
                              status,        detection.hasRoot, detection.rootFrequency };
-        if (curves.movedInLastUpdate() || ! (key == lastPainted))
+        if (! (key == lastPainted))
         {
             lastPainted = key;
             ++paintRequests;
+            lastRepaintArea = getLocalBounds();
             repaint();
+        }
+        else if (curves.movedInLastUpdate())
+        {
+            // Only the curves moved: the strip under the plot (texts, buttons) stays as it is.
+            ++paintRequests;
+            lastRepaintArea = plotArea();
+            repaint (lastRepaintArea);
         }
     }
 }
@@ -396,7 +411,8 @@ void CurveDisplay::paint (juce::Graphics& g)
         g.setColour (juce::Colour (0xff141414).withAlpha (curves.noSidechainAmount * 0.6f));
         g.fillRect (0.0f, 0.0f, p.width, p.bottom());
     }
-    paintStrip (g);
+    if (g.clipRegionIntersects (getLocalBounds().withTop (plotArea().getBottom())))
+        paintStrip (g);
     if (curves.noSidechainAmount > 0)
         paintHelp (g, p, curves.noSidechainAmount);
     curves.flashLatch = false;

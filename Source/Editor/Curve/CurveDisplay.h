@@ -154,8 +154,13 @@ private:
     } lastPainted;
 
 public:
-    // Frames painted so far (tests check that an idle display paints nothing).
+    // Frames painted so far (tests check that an idle display paints nothing), and the area the
+    // last one asked to repaint.
     int paintRequests = 0;
+    juce::Rectangle<int> lastRepaintArea;
+    // The plot with the labels and the marker under it: what a frame repaints when only the
+    // curves moved.
+    juce::Rectangle<int> plotArea() const;
 
 private:
     // Reused every frame, so painting allocates nothing once the sizes are known.
