@@ -274,6 +274,7 @@ void CurveDisplay::watchSidechain()
 void CurveDisplay::invalidateCaches()
 {
     statusCache = {};
+    help.scale = -1;
     carveDashes.clear();
     lastPainted = {};
 }
@@ -707,8 +708,11 @@ void CurveDisplay::paintStrip (juce::Graphics& g)
     g.drawText (statusCache.fit.text, statusField, juce::Justification::centredRight, false);
 }
 
-void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amount)
+const CurveDisplay::HelpLayout& CurveDisplay::helpLayout()
 {
+    // Text measured from glyph outlines: worked out once per scale, not on every frame of a fade.
+    if (help.scale == scale)
+        return help;
     const float s = scale;
     // Glyph heights are ink heights: the fonts' line boxes are taller than the letters.
     const auto inkBox = [] (const juce::Font& f, const juce::String& t)
@@ -726,14 +730,8 @@ void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amo
     const float capI = -inkBox (textFont, "I").getY();
     const float lineStep = 21.0f * s * 1.25f, margin = 28.0f * s;
 
-    struct Column
-    {
-        juce::String numeral, text;
-        juce::Rectangle<float> numeralBox;
-        juce::StringArray lines;
-        float left = 0, textWidth = 0, blockHeight = 0;
-    };
-    Column columns[2];
+    HelpLayout fresh;
+    auto& columns = fresh.columns;
     columns[0].numeral = "1";
     columns[0].text = "Insert Thudlantern on your bass track";
     columns[1].numeral = "2";
@@ -771,6 +769,26 @@ void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amo
                                                         columns[1].numeralBox.getHeight() }));
     const float halfW = std::ceil (3 * margin + std::max (columns[0].numeralBox.getWidth() + columns[0].textWidth,
                                                           columns[1].numeralBox.getWidth() + columns[1].textWidth));
+    fresh.scale = s;
+    fresh.numeralFont = numeralFont;
+    fresh.textFont = textFont;
+    fresh.P = P;
+    fresh.halfW = halfW;
+    fresh.lineStep = lineStep;
+    fresh.margin = margin;
+    fresh.capI = capI;
+    help = std::move (fresh);
+    return help;
+}
+
+void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amount)
+{
+    const float s = scale;
+    const auto& layout = helpLayout();
+    const auto& columns = layout.columns;
+    const float P = layout.P, halfW = layout.halfW, lineStep = layout.lineStep, margin = layout.margin, capI = layout.capI;
+    const auto& numeralFont = layout.numeralFont;
+    const auto& textFont = layout.textFont;
     const float c = p.width / 2.0f;
     const juce::Rectangle<float> panel (std::round (c - halfW), std::round (p.top + p.height / 2 - P / 2), 2 * halfW, P);
     g.setColour (kInk.withAlpha (amount));

@@ -125,6 +125,23 @@ private:
         Curve::StatusFit fit;
     } statusCache;
 
+    // The help panel's text layout, keyed by the scale.
+    struct HelpLayout
+    {
+        struct Column
+        {
+            juce::String numeral, text;
+            juce::Rectangle<float> numeralBox;
+            juce::StringArray lines;
+            float left = 0, textWidth = 0, blockHeight = 0;
+        };
+        float scale = -1;
+        Column columns[2];
+        juce::Font numeralFont, textFont;
+        float P = 0, halfW = 0, lineStep = 0, margin = 0, capI = 0;
+    } help;
+    const HelpLayout& helpLayout();
+
     // The set carve's dashes, keyed by the carve, the plot and the scale.
     struct DashKey
     {
