@@ -398,7 +398,9 @@ void CurveDisplay::paint (juce::Graphics& g)
     const float s = scale;
     const auto p = plot();
     // Nothing in the plot reaches the rounded corners except the dimming veil, so only the veil
-    // pays for a clip that follows them.
+    // pays for a clip that follows them; the areas reach past the sides and are kept inside.
+    juce::Graphics::ScopedSaveState inside (g);
+    g.reduceClipRegion (getLocalBounds());
     paintGrid (g, p);
     paintSpectra (g, p);
     paintCarve (g, p);
