@@ -1,7 +1,8 @@
 // Frames of the curve display and the top row together (update and paint, software rendering)
 // during a running render, at window scale 1 on a 1x screen, scale 2, and scale 1 on a 2x screen.
 // The reference in the same run draws every frame from scratch (no cached grid or status fit);
-// the p95 counter is the 95th percentile of 600 frames in milliseconds.
+// the p95_ms counter is the 95th percentile of 600 frames in milliseconds of wall time, cpu_p95_ms
+// the same in CPU time of the painting thread (steadier on a busy machine).
 #include "Editor/Curve/CurveDisplay.h"
 #include "Editor/TopRow/DisplayTopRow.h"
 #include "RunningRender.h"
@@ -31,17 +32,19 @@ void runFrames (benchmark::State& state, float scale, float density, bool fromSc
     curve.setScale (scale);
     juce::Image canvas (juce::Image::ARGB, juce::roundToInt (735 * scale * density), juce::roundToInt (420 * scale * density), true);
 
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     double t = 0;
     for (auto _ : state)
     {
         ms.clear();
+        cpu.clear();
         for (int frame = 0; frame < 600; ++frame)
         {
             state.PauseTiming();
             render.frame();
             state.ResumeTiming();
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = Bench::threadCpuMs();
             if (fromScratch)
                 curve.invalidateCaches();
             blanks.blankAt (t += 1.0 / 60.0);
@@ -51,9 +54,11 @@ void runFrames (benchmark::State& state, float scale, float density, bool fromSc
             g.setOrigin ({ 0, juce::roundToInt (40 * scale) });
             curve.paintEntireComponent (g, true);
             ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+            cpu.push_back (Bench::threadCpuMs() - cpuStart);
         }
     }
     state.counters["p95_ms"] = Bench::percentile95 (ms);
+    state.counters["cpu_p95_ms"] = Bench::percentile95 (cpu);
 }
 
 void BM_DisplaysScale1 (benchmark::State& s) { runFrames (s, 1.0f, 1.0f, false); }

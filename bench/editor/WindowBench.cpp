@@ -4,7 +4,8 @@
 // the host uncovers the window. The reference in the same run paints only the panel picture at the
 // window's size, the floor any full repaint pays. A resize step (a new size, its layout pass and a full paint) is measured against
 // what the user sees during a corner drag instead: the still picture stretched to the new size.
-// Counters: p95_ms over 600 frames, ref_p95_ms, and ratio = p95_ms / ref_p95_ms.
+// Counters: p95_ms over 600 frames, ref_p95_ms, and ratio = p95_ms / ref_p95_ms (wall time), and
+// cpu_p95_ms and cpu_ref_p95_ms, the same in CPU time of the painting thread.
 #include "Editor/ThudlanternEditor.h"
 #include "RunningRender.h"
 #include "ThudlanternData.h"
@@ -17,17 +18,24 @@ using namespace Thudlantern;
 
 constexpr int kFrames = 600;
 
-template <typename Step> double p95Of (Bench::RunningRender& render, Step&& step)
+struct P95
 {
-    std::vector<double> ms;
+    double wall = 0, cpu = 0;
+};
+
+template <typename Step> P95 p95Of (Bench::RunningRender& render, Step&& step)
+{
+    std::vector<double> ms, cpu;
     for (int frame = 0; frame < kFrames; ++frame)
     {
         render.frame();
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = Bench::threadCpuMs();
         step (frame);
         ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        cpu.push_back (Bench::threadCpuMs() - cpuStart);
     }
-    return Bench::percentile95 (std::move (ms));
+    return { Bench::percentile95 (std::move (ms)), Bench::percentile95 (std::move (cpu)) };
 }
 
 // The panel alone, drawn the way the window draws it.
@@ -63,11 +71,13 @@ void paintLiveAreas (ThudlanternEditor& editor, juce::Image& canvas)
     editor.paintEntireComponent (g, true);
 }
 
-void report (benchmark::State& state, double p95, double reference)
+void report (benchmark::State& state, P95 p95, P95 reference)
 {
-    state.counters["p95_ms"] = p95;
-    state.counters["ref_p95_ms"] = reference;
-    state.counters["ratio"] = reference > 0 ? p95 / reference : 0.0;
+    state.counters["p95_ms"] = p95.wall;
+    state.counters["ref_p95_ms"] = reference.wall;
+    state.counters["ratio"] = reference.wall > 0 ? p95.wall / reference.wall : 0.0;
+    state.counters["cpu_p95_ms"] = p95.cpu;
+    state.counters["cpu_ref_p95_ms"] = reference.cpu;
 }
 
 void frames (benchmark::State& state, float scale, bool wholeWindow)
@@ -79,7 +89,8 @@ void frames (benchmark::State& state, float scale, bool wholeWindow)
     panel.setSize (editor.getWidth(), editor.getHeight());
     juce::Image canvas (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
 
-    double p95 = 0, reference = 0, t = 0;
+    P95 p95, reference;
+    double t = 0;
     for (auto _ : state)
     {
         p95 = p95Of (render,
@@ -106,7 +117,7 @@ void resizeSteps (benchmark::State& state)
     const auto still = editor.createComponentSnapshot (editor.getLocalBounds());
     juce::Image canvas (juce::Image::RGB, 1100, 1477, false);
 
-    double p95 = 0, reference = 0;
+    P95 p95, reference;
     const auto widthAt = [] (int frame) { return 871 + (frame % 40) * 5; }; // a slow drag, 5 px per step
     for (auto _ : state)
     {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 namespace Thudlantern::Curve
 {
 namespace
@@ -104,6 +107,69 @@ TEST (CurveGeometry, SmoothCurvePassesThroughItsPointsAndKeepsControlsInRange)
             EXPECT_EQ (juce::Point<float> (it.x3, it.y3), points[(size_t) segments]);
         }
     EXPECT_EQ (segments, 3);
+}
+// An area starts at the bottom edge, rises to the curve, and comes back down: the curve must join
+// that first point, or the bottom edge becomes a diagonal and cuts a wedge out of the fill.
+TEST (CurveGeometry, AnAreaUnderACurveReachesTheBottomEverywhere)
+{
+    const std::vector<juce::Point<float>> points { { 0, 2 }, { 10, 1 }, { 20, 2 }, { 30, 1 } };
+    juce::Path area;
+    area.startNewSubPath (0, 10);
+    appendSmoothCurve (area, points, 0.0f, 10.0f, true);
+    area.lineTo (30, 10);
+    area.closeSubPath();
+    for (const auto inside :
+         { juce::Point<float> (1, 9.5f), juce::Point<float> (15, 9.5f), juce::Point<float> (29, 9.5f), juce::Point<float> (15, 3) })
+        EXPECT_TRUE (area.contains (inside)) << inside.toString();
+    EXPECT_FALSE (area.contains (15, 0.5f));
+}
+
+// A piece of the curve (used to draw one slice of the display) follows the whole curve exactly.
+TEST (CurveGeometry, APieceOfTheCurveHasTheWholeCurvesSegments)
+{
+    std::vector<juce::Point<float>> points;
+    for (int i = 0; i < 12; ++i)
+        points.push_back ({ 10.0f * (float) i, 5.0f + 4.0f * std::sin ((float) i) });
+    juce::Path whole, piece;
+    appendSmoothCurve (whole, points, 0.0f, 10.0f, false);
+    appendSmoothCurve (piece, points, 0.0f, 10.0f, false, 3, 7);
+
+    const auto cubics = [] (const juce::Path& path)
+    {
+        std::vector<std::array<float, 6>> out;
+        juce::Path::Iterator it (path);
+        while (it.next())
+            if (it.elementType == juce::Path::Iterator::cubicTo)
+                out.push_back ({ it.x1, it.y1, it.x2, it.y2, it.x3, it.y3 });
+        return out;
+    };
+    const auto all = cubics (whole), part = cubics (piece);
+    ASSERT_EQ (part.size(), 4u);
+    for (size_t i = 0; i < part.size(); ++i)
+        EXPECT_EQ (part[i], all[i + 3]) << i;
+    EXPECT_EQ (piece.getBounds().getX(), points[3].x);
+}
+
+TEST (CurveGeometry, PointsCoveringAnXRangeReachOneSegmentBeyondIt)
+{
+    const std::vector<juce::Point<float>> points { { 0, 0 }, { 10, 0 }, { 20, 0 }, { 30, 0 }, { 40, 0 } };
+    const struct
+    {
+        float x0, x1;
+        int first, last;
+    } cases[] = {
+        { 15, 25, 1, 3 },   // inside
+        { 10, 20, 0, 3 },   // ends on points: the neighbours outside them
+        { -50, 5, 0, 1 },   // starts before the curve
+        { 35, 500, 3, 4 },  // ends after it
+        { -50, 500, 0, 4 }, // the whole curve
+    };
+    for (const auto& c : cases)
+    {
+        const auto [first, last] = pointsCovering (points, c.x0, c.x1);
+        EXPECT_EQ (first, c.first) << c.x0 << " … " << c.x1;
+        EXPECT_EQ (last, c.last) << c.x0 << " … " << c.x1;
+    }
 }
 } // namespace
 } // namespace Thudlantern::Curve

@@ -217,6 +217,32 @@ TEST_F (CurveDisplayTest, AnIdleDisplayPaintsNothing)
     EXPECT_EQ (display.paintRequests, settled + 1);
 }
 
+// A frame where only the curves move repaints the plot and leaves the strip under it alone; a
+// change the strip or the carve shows repaints everything.
+TEST_F (CurveDisplayTest, MovingCurvesRepaintOnlyThePlot)
+{
+    prepare();
+    runBlock();
+    CurveDisplay display (processor, nullptr, nullptr);
+    display.setBounds (0, 0, 695, 390);
+    for (int i = 0; i < 120; ++i)
+        display.frame (i / 60.0);
+    ASSERT_FLOAT_EQ (display.model().inactiveAmount, 0.0f);
+
+    setPlain (processor, ParamIds::bypass, 1); // the curves fade toward the beige
+    display.frame (2.0 + 1 / 60.0);
+    const auto plotOnly = display.lastRepaintArea;
+    EXPECT_EQ (plotOnly, display.plotArea());
+    EXPECT_EQ (plotOnly.getY(), 0);
+    EXPECT_GE ((float) plotOnly.getBottom(), display.plot().bottom());
+    EXPECT_LT (plotOnly.getBottom(), display.rootLabel.getY());
+    EXPECT_LT (plotOnly.getBottom(), display.autoDetectButton.getY());
+
+    setPlain (processor, ParamIds::depth, 20);
+    display.frame (2.0 + 2 / 60.0);
+    EXPECT_EQ (display.lastRepaintArea, display.getLocalBounds());
+}
+
 using RootJogTest = Fixture;
 
 TEST_F (RootJogTest, DragStepsAndClamps)

@@ -128,6 +128,13 @@ Curve::Plot CurveDisplay::plot() const
     return Curve::makePlot ((float) getWidth(), (float) getHeight(), scale, processor.getRootFrequencyHz(), stripHeight);
 }
 
+juce::Rectangle<int> CurveDisplay::plotArea() const
+{
+    // Down to the detected-root marker under the plot, with a pixel to spare for its edge.
+    const auto p = plot();
+    return getLocalBounds().withBottom (std::min (getHeight(), (int) std::ceil (p.bottom() + 9.0f * scale) + 1));
+}
+
 Curve::CarveShape CurveDisplay::carveShape() const
 {
     auto& tree = processor.getParameterTree();
@@ -225,11 +232,19 @@ void CurveDisplay::update (double dt, bool render)
         }
         const PaintKey key { in.carve.root, in.carve.width,    in.carve.slope,         in.carve.depth,
                              status,        detection.hasRoot, detection.rootFrequency };
-        if (curves.movedInLastUpdate() || ! (key == lastPainted))
+        if (! (key == lastPainted))
         {
             lastPainted = key;
             ++paintRequests;
+            lastRepaintArea = getLocalBounds();
             repaint();
+        }
+        else if (curves.movedInLastUpdate())
+        {
+            // Only the curves moved: the strip under the plot (texts, buttons) stays as it is.
+            ++paintRequests;
+            lastRepaintArea = plotArea();
+            repaint (lastRepaintArea);
         }
     }
 }
@@ -258,15 +273,15 @@ void CurveDisplay::watchSidechain()
 
 void CurveDisplay::invalidateCaches()
 {
-    background.image = {};
     statusCache = {};
+    help.scale = -1;
+    carveDashes.clear();
     lastPainted = {};
 }
 
 void CurveDisplay::resized()
 {
     layoutStrip();
-    background.image = {};
     lastPainted = {};
 }
 
@@ -382,51 +397,105 @@ void CurveDisplay::paint (juce::Graphics& g)
 {
     const float s = scale;
     const auto p = plot();
+    // Nothing in the plot reaches the rounded corners except the dimming veil, so only the veil
+    // pays for a clip that follows them; the areas reach past the sides and are kept inside.
+    juce::Graphics::ScopedSaveState inside (g);
+    g.reduceClipRegion (getLocalBounds());
+    paintGrid (g, p);
+    paintSpectra (g, p);
+    paintCarve (g, p);
+    paintLabels (g, p);
+    if (curves.noSidechainAmount > 0)
     {
         juce::Graphics::ScopedSaveState state (g);
         juce::Path clip;
         clip.addRoundedRectangle (getLocalBounds().toFloat(), 8.0f * s);
         g.reduceClipRegion (clip);
-        paintBackground (g, p);
-        g.reduceClipRegion (0, 0, getWidth(), getHeight());
-        paintSpectra (g, p);
-        paintCarve (g, p);
-        paintLabels (g, p);
-        if (curves.noSidechainAmount > 0)
-        {
-            g.setColour (juce::Colour (0xff141414).withAlpha (curves.noSidechainAmount * 0.6f));
-            g.fillRect (0.0f, 0.0f, p.width, p.bottom());
-        }
+        g.setColour (juce::Colour (0xff141414).withAlpha (curves.noSidechainAmount * 0.6f));
+        g.fillRect (0.0f, 0.0f, p.width, p.bottom());
     }
-    paintStrip (g);
+    if (g.clipRegionIntersects (getLocalBounds().withTop (plotArea().getBottom())))
+        paintStrip (g);
     if (curves.noSidechainAmount > 0)
         paintHelp (g, p, curves.noSidechainAmount);
     curves.flashLatch = false;
 }
 
-void CurveDisplay::paintBackground (juce::Graphics& g, const Curve::Plot& p)
+void CurveDisplay::paintGrid (juce::Graphics& g, const Curve::Plot& p)
 {
-    const float density = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    if (background.image.isNull() || background.bounds != getLocalBounds() || background.density != density || background.scale != scale ||
-        background.root != p.root)
-    {
-        background = { juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt (getWidth() * density)),
-                                    std::max (1, juce::roundToInt (getHeight() * density)), true),
-                       getLocalBounds(), density, scale, p.root };
-        juce::Graphics bg (background.image);
-        bg.addTransform (juce::AffineTransform::scale (density));
-        bg.setColour (juce::Colour (0xff262626));
-        const float left = std::max (0.0f, p.bandLeft()), right = std::min (p.width, p.bandRight());
-        if (right > left)
-            for (float db : Curve::gridLevelsDb())
-                bg.fillRect (left, p.yDb (db), right - left, 1.0f);
-        for (const auto& line : Curve::gridLines (p, scale))
-            bg.fillRect (line.x - 0.5f, p.top, 1.0f, p.height);
-        bg.setColour (kInk.withAlpha (0.35f));
-        bg.fillRect (p.x (p.root) - 1.0f, p.top, 2.0f, p.height);
-    }
-    g.drawImageTransformed (background.image, juce::AffineTransform::scale (1.0f / density));
+    // A handful of thin rectangles: cheaper drawn afresh than a cached picture of the whole
+    // display composited every frame.
+    g.setColour (juce::Colour (0xff262626));
+    const float left = std::max (0.0f, p.bandLeft()), right = std::min (p.width, p.bandRight());
+    if (right > left)
+        for (float db : Curve::gridLevelsDb())
+            g.fillRect (left, p.yDb (db), right - left, 1.0f);
+    for (const auto& line : Curve::gridLines (p, scale))
+        g.fillRect (line.x - 0.5f, p.top, 1.0f, p.height);
+    g.setColour (kInk.withAlpha (0.35f));
+    g.fillRect (p.x (p.root) - 1.0f, p.top, 2.0f, p.height);
 }
+
+namespace
+{
+// Points moved up by `raise`, into reused storage.
+void raisedCopy (const std::vector<juce::Point<float>>& points, float raise, std::vector<juce::Point<float>>& out)
+{
+    out.assign (points.begin(), points.end());
+    for (auto& q : out)
+        q.y -= raise;
+}
+
+// The area under the points first … last of a curve down to `bottom`, with vertical sides.
+void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom, int first, int last)
+{
+    path.clear();
+    path.startNewSubPath (points[(size_t) first].x, bottom);
+    Curve::appendSmoothCurve (path, points, yMin, bottom, true, first, last);
+    path.lineTo (points[(size_t) last].x, bottom);
+    path.closeSubPath();
+}
+
+void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom)
+{
+    areaUnder (path, points, yMin, bottom, 0, (int) points.size() - 1);
+}
+
+// The region between an upper and a lower curve over the same x positions, from point first to
+// point last; `reversedLower` holds the lower curve's points in reverse order.
+void areaBetween (juce::Path& path, const std::vector<juce::Point<float>>& upper, float upperMin,
+                  const std::vector<juce::Point<float>>& reversedLower, float lowerMin, float bottom, int first, int last)
+{
+    const int n = (int) reversedLower.size();
+    path.clear();
+    Curve::appendSmoothCurve (path, upper, upperMin, bottom, false, first, last);
+    Curve::appendSmoothCurve (path, reversedLower, lowerMin, bottom, true, n - 1 - last, n - 1 - first);
+    path.closeSubPath();
+}
+
+// A vertical gradient whose alpha at each height is what stacked layers of the colour leave:
+// layer i alone would have alpha weights[i] × o × (0.78 at the top … 0.06 at the bottom), and
+// stacked they combine as 1 − Π(1 − aᵢ). Between its stops the curve is close to straight.
+juce::ColourGradient stackedGlow (juce::Colour c, float o, std::initializer_list<float> weights, float top, float bottom)
+{
+    constexpr int kStops = 8;
+    const auto alphaAt = [&] (float t)
+    {
+        const float a = o * (0.78f + (0.06f - 0.78f) * t);
+        float clear = 1.0f;
+        for (float w : weights)
+            clear *= 1.0f - w * a;
+        return 1.0f - clear;
+    };
+    juce::ColourGradient gradient (c.withAlpha (alphaAt (0.0f)), 0, top, c.withAlpha (alphaAt (1.0f)), 0, bottom, false);
+    for (int i = 1; i < kStops - 1; ++i)
+    {
+        const float t = (float) i / (float) (kStops - 1);
+        gradient.addColour (t, c.withAlpha (alphaAt (t)));
+    }
+    return gradient;
+}
+} // namespace
 
 void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
 {
@@ -435,49 +504,55 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
     const float bandL = p.bandLeft(), bandR = p.bandRight();
 
     // Three vertical slices: outside the kick's plausible range everything is drawn fainter.
-    const auto inSlices = [&] (float opacity, const std::function<void (float)>& draw)
+    const auto inSlices = [&] (const std::function<void (juce::Rectangle<int>, float)>& draw)
     {
         const float edges[] = { -1e6f, bandL, bandR, 1e6f };
         const float weights[] = { 0.4f, 1.0f, 0.4f };
         for (int i = 0; i < 3; ++i)
         {
+            const auto slice = juce::Rectangle<float> (edges[i], -1e6f, edges[i + 1] - edges[i], 2e6f).getSmallestIntegerContainer();
+            if (! g.clipRegionIntersects (slice))
+                continue;
             juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (juce::Rectangle<float> (edges[i], -1e6f, edges[i + 1] - edges[i], 2e6f).getSmallestIntegerContainer());
-            draw (opacity * weights[i]);
+            g.reduceClipRegion (slice);
+            draw (slice, weights[i]);
         }
-    };
-    const auto areaUnder = [&] (const std::vector<juce::Point<float>>& pts, float raise)
-    {
-        juce::Path path;
-        path.startNewSubPath (pts.front().x, bottom);
-        auto raised = pts;
-        for (auto& q : raised)
-            q.y -= raise;
-        Curve::appendSmoothCurve (path, raised, top - raise, bottom, true);
-        path.lineTo (pts.back().x, bottom);
-        path.closeSubPath();
-        return path;
     };
 
     if (curves.kickVisible)
     {
         Curve::samplePoints (p, s, curves.kickCurve.data(), kickPoints);
         const auto c = Curve::tint (juce::Colour (0xffd98c5f), curves.inactiveAmount);
-        for (const auto& layer : { std::pair { 4.0f, 0.25f }, std::pair { 2.0f, 0.5f }, std::pair { 0.0f, 1.0f } })
-        {
-            const auto path = areaUnder (kickPoints, layer.first * s);
-            inSlices (held * layer.second,
-                      [&] (float o)
-                      {
-                          g.setGradientFill (
-                              juce::ColourGradient (c.withAlpha (0.78f * o), 0, top, c.withAlpha (0.06f * o), 0, bottom, false));
-                          g.fillPath (path);
-                      });
-        }
-        juce::Path line;
-        Curve::appendSmoothCurve (line, kickPoints, top, bottom, false);
+        // The glow is three layers of the area under the curve, raised by 4 and 2 units, at a
+        // quarter, a half and the whole of its opacity. Painted as the area under the curve with
+        // the three layers' combined alpha and two thin bands above it, each pixel is filled once;
+        // each slice gets only its own piece of the curve.
+        const float near = 2.0f * s, far = 4.0f * s;
+        raisedCopy (kickPoints, near, nearPoints);
+        raisedCopy (kickPoints, far, farPoints);
+        reversedNear.assign (nearPoints.rbegin(), nearPoints.rend());
+        reversedPoints.assign (kickPoints.rbegin(), kickPoints.rend());
+        inSlices (
+            [&] (juce::Rectangle<int> slice, float weight)
+            {
+                const auto [first, last] = Curve::pointsCovering (kickPoints, (float) slice.getX(), (float) slice.getRight());
+                if (first >= last)
+                    return;
+                const float o = held * weight;
+                areaBetween (kickBand, farPoints, top - far, reversedNear, top - near, bottom, first, last);
+                g.setGradientFill (stackedGlow (c, o, { 0.25f }, top, bottom));
+                g.fillPath (kickBand);
+                areaBetween (kickBand, nearPoints, top - near, reversedPoints, top, bottom, first, last);
+                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f }, top, bottom));
+                g.fillPath (kickBand);
+                areaUnder (kickArea, kickPoints, top, bottom, first, last);
+                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f, 1.0f }, top, bottom));
+                g.fillPath (kickArea);
+            });
+        kickLine.clear();
+        Curve::appendSmoothCurve (kickLine, kickPoints, top, bottom, false);
         g.setColour (c.withAlpha (0.35f + held * (0.9f - 0.35f)));
-        g.strokePath (line, juce::PathStrokeType (1.3f * s));
+        g.strokePath (kickLine, juce::PathStrokeType (1.3f * s));
     }
 
     const auto carve = carveShape();
@@ -493,29 +568,27 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
     };
     if (curves.bassVisible)
     {
+        const auto& weights = curves.carveWeights.of (carve);
         for (int j = 0; j < kDisplayPoints; ++j)
-            carvedValues[(size_t) j] = juce::jlimit (
-                0.0f, 1.0f, curves.bassCurve[(size_t) j] - (float) carve.weight (displayFrequency (j)) * curves.displayedDepth / 40.0f);
+            carvedValues[(size_t) j] =
+                juce::jlimit (0.0f, 1.0f, curves.bassCurve[(size_t) j] - (float) weights[(size_t) j] * curves.displayedDepth / 40.0f);
         Curve::samplePoints (p, s, curves.bassCurve.data(), bassPoints);
         Curve::samplePoints (p, s, carvedValues.data(), carvedPoints);
         const auto fill = Curve::tint (juce::Colour (0xff24448a), curves.inactiveAmount);
         g.setGradientFill (bandGradient (fill, 0.7f, 0.28f));
-        g.fillPath (areaUnder (carvedPoints, 0));
+        areaUnder (bassArea, carvedPoints, top, bottom);
+        g.fillPath (bassArea);
         if (curves.displayedDepth > 0.01f)
         {
-            juce::Path between;
-            Curve::appendSmoothCurve (between, bassPoints, top, bottom, false);
-            auto reversed = carvedPoints;
-            std::reverse (reversed.begin(), reversed.end());
-            Curve::appendSmoothCurve (between, reversed, top, bottom, true);
-            between.closeSubPath();
+            reversedPoints.assign (carvedPoints.rbegin(), carvedPoints.rend());
+            areaBetween (bassBetween, bassPoints, top, reversedPoints, top, bottom, 0, (int) bassPoints.size() - 1);
             g.setGradientFill (bandGradient (fill, 0.2f, 0.08f));
-            g.fillPath (between);
+            g.fillPath (bassBetween);
         }
-        juce::Path line;
-        Curve::appendSmoothCurve (line, carvedPoints, top, bottom, false);
+        bassLine.clear();
+        Curve::appendSmoothCurve (bassLine, carvedPoints, top, bottom, false);
         g.setColour (Curve::tint (juce::Colour (0xff7d9ad6), curves.inactiveAmount));
-        g.strokePath (line, juce::PathStrokeType (1.5f * s));
+        g.strokePath (bassLine, juce::PathStrokeType (1.5f * s));
     }
 
     if (curves.overlapVisible && curves.bassVisible && curves.kickVisible)
@@ -543,7 +616,8 @@ void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
         if (largest > 0.001f)
         {
             g.setGradientFill (gradient);
-            g.fillPath (areaUnder (overlapPoints, 0));
+            areaUnder (overlapArea, overlapPoints, top, bottom);
+            g.fillPath (overlapArea);
         }
     }
 }
@@ -554,20 +628,29 @@ void CurveDisplay::paintCarve (juce::Graphics& g, const Curve::Plot& p)
     const auto carve = carveShape();
     if (statusLine() != Curve::kNoSidechainText)
     {
-        juce::Path curve, dashed;
-        Curve::appendSmoothCurve (curve, Curve::carvePoints (p, carve, carve.depth), p.top, p.bottom(), false);
-        const float dashes[] = { 4.0f * s, 4.0f * s };
-        juce::PathStrokeType (1.25f * s).createDashedStroke (dashed, curve, dashes, 2);
+        // The set carve changes only with the knobs and the size: its dashes are kept.
+        const DashKey key { carve.root, carve.width, carve.slope, carve.depth, p.width, p.top, p.height, s };
+        if (! (key == dashKey) || carveDashes.isEmpty())
+        {
+            dashKey = key;
+            Curve::carvePoints (p, carve, carve.depth, carvePoints);
+            carveCurve.clear();
+            Curve::appendSmoothCurve (carveCurve, carvePoints, p.top, p.bottom(), false);
+            const float dashes[] = { 4.0f * s, 4.0f * s };
+            carveDashes.clear();
+            juce::PathStrokeType (1.25f * s).createDashedStroke (carveDashes, carveCurve, dashes, 2);
+        }
         g.setColour (juce::Colour (0xffd1c7bd).withAlpha (0.55f));
-        g.fillPath (dashed);
+        g.fillPath (carveDashes);
     }
-    juce::Path live;
-    Curve::appendSmoothCurve (live, Curve::carvePoints (p, carve, (double) carve.depth * curves.envelope), p.top, p.bottom(), false);
+    Curve::carvePoints (p, carve, (double) carve.depth * curves.envelope, carvePoints);
+    carveCurve.clear();
+    Curve::appendSmoothCurve (carveCurve, carvePoints, p.top, p.bottom(), false);
     const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
     g.setColour (juce::Colour (0xff0b0a09));
-    g.strokePath (live, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded));
+    g.strokePath (carveCurve, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded));
     g.setColour (kInk);
-    g.strokePath (live, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded));
+    g.strokePath (carveCurve, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded));
 }
 
 void CurveDisplay::paintLabels (juce::Graphics& g, const Curve::Plot& p)
@@ -627,8 +710,11 @@ void CurveDisplay::paintStrip (juce::Graphics& g)
     g.drawText (statusCache.fit.text, statusField, juce::Justification::centredRight, false);
 }
 
-void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amount)
+const CurveDisplay::HelpLayout& CurveDisplay::helpLayout()
 {
+    // Text measured from glyph outlines: worked out once per scale, not on every frame of a fade.
+    if (help.scale == scale)
+        return help;
     const float s = scale;
     // Glyph heights are ink heights: the fonts' line boxes are taller than the letters.
     const auto inkBox = [] (const juce::Font& f, const juce::String& t)
@@ -646,14 +732,8 @@ void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amo
     const float capI = -inkBox (textFont, "I").getY();
     const float lineStep = 21.0f * s * 1.25f, margin = 28.0f * s;
 
-    struct Column
-    {
-        juce::String numeral, text;
-        juce::Rectangle<float> numeralBox;
-        juce::StringArray lines;
-        float left = 0, textWidth = 0, blockHeight = 0;
-    };
-    Column columns[2];
+    HelpLayout fresh;
+    auto& columns = fresh.columns;
     columns[0].numeral = "1";
     columns[0].text = "Insert Thudlantern on your bass track";
     columns[1].numeral = "2";
@@ -691,6 +771,26 @@ void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amo
                                                         columns[1].numeralBox.getHeight() }));
     const float halfW = std::ceil (3 * margin + std::max (columns[0].numeralBox.getWidth() + columns[0].textWidth,
                                                           columns[1].numeralBox.getWidth() + columns[1].textWidth));
+    fresh.scale = s;
+    fresh.numeralFont = numeralFont;
+    fresh.textFont = textFont;
+    fresh.P = P;
+    fresh.halfW = halfW;
+    fresh.lineStep = lineStep;
+    fresh.margin = margin;
+    fresh.capI = capI;
+    help = std::move (fresh);
+    return help;
+}
+
+void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amount)
+{
+    const float s = scale;
+    const auto& layout = helpLayout();
+    const auto& columns = layout.columns;
+    const float P = layout.P, halfW = layout.halfW, lineStep = layout.lineStep, margin = layout.margin, capI = layout.capI;
+    const auto& numeralFont = layout.numeralFont;
+    const auto& textFont = layout.textFont;
     const float c = p.width / 2.0f;
     const juce::Rectangle<float> panel (std::round (c - halfW), std::round (p.top + p.height / 2 - P / 2), 2 * halfW, P);
     g.setColour (kInk.withAlpha (amount));

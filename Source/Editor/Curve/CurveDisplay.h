@@ -40,7 +40,7 @@ public:
 
     juce::String statusLine() const;
 
-    // Drops the cached grid picture and status fitting (after a font or colour change); the next
+    // Drops the cached status fitting and carve dashes (after a font or colour change); the next
     // paint builds them again.
     void invalidateCaches();
     const Curve::CurveModel& model() const noexcept { return curves; }
@@ -73,7 +73,7 @@ private:
     void endWheelGesture();
     Curve::CarveShape carveShape() const;
 
-    void paintBackground (juce::Graphics&, const Curve::Plot&);
+    void paintGrid (juce::Graphics&, const Curve::Plot&);
     void paintSpectra (juce::Graphics&, const Curve::Plot&);
     void paintCarve (juce::Graphics&, const Curve::Plot&);
     void paintLabels (juce::Graphics&, const Curve::Plot&);
@@ -125,14 +125,34 @@ private:
         Curve::StatusFit fit;
     } statusCache;
 
-    // Grid and root line, keyed by the size, the pixel density, the scale and the root.
-    struct BackgroundCache
+    // The help panel's text layout, keyed by the scale.
+    struct HelpLayout
     {
-        juce::Image image;
-        juce::Rectangle<int> bounds;
-        float density = 0, scale = 0;
-        double root = 0;
-    } background;
+        struct Column
+        {
+            juce::String numeral, text;
+            juce::Rectangle<float> numeralBox;
+            juce::StringArray lines;
+            float left = 0, textWidth = 0, blockHeight = 0;
+        };
+        float scale = -1;
+        Column columns[2];
+        juce::Font numeralFont, textFont;
+        float P = 0, halfW = 0, lineStep = 0, margin = 0, capI = 0;
+    } help;
+    const HelpLayout& helpLayout();
+
+    // The set carve's dashes, keyed by the carve, the plot and the scale.
+    struct DashKey
+    {
+        double root = -1;
+        float width = 0, slope = 0, depth = 0, plotWidth = 0, plotTop = 0, plotHeight = 0, scale = 0;
+        bool operator== (const DashKey& o) const
+        {
+            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && plotWidth == o.plotWidth &&
+                   plotTop == o.plotTop && plotHeight == o.plotHeight && scale == o.scale;
+        }
+    } dashKey;
 
     // What a painted frame showed besides the moving curves; an unchanged key and curves that did
     // not move mean the next frame would look the same and is not painted.
@@ -151,11 +171,20 @@ private:
     } lastPainted;
 
 public:
-    // Frames painted so far (tests check that an idle display paints nothing).
+    // Frames painted so far (tests check that an idle display paints nothing), and the area the
+    // last one asked to repaint.
     int paintRequests = 0;
+    juce::Rectangle<int> lastRepaintArea;
+    // The plot with the labels and the marker under it: what a frame repaints when only the
+    // curves moved.
+    juce::Rectangle<int> plotArea() const;
 
 private:
+    // Reused every frame, so painting allocates nothing once the sizes are known.
     std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
+    std::vector<juce::Point<float>> nearPoints, farPoints, reversedNear, reversedPoints, carvePoints;
+    juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
+    juce::Path carveCurve, carveDashes;
     Curve::DisplayArray carvedValues {}, overlapValues {};
 };
 } // namespace Thudlantern

@@ -67,15 +67,21 @@ double CarveShape::weight (double hz) const
     return std::exp (-std::pow (std::abs (std::log2 (hz / r) / kOctavesEachSide / w), p));
 }
 
-std::vector<juce::Point<float>> carvePoints (const Plot& plot, const CarveShape& carve, double depthDb)
+void carvePoints (const Plot& plot, const CarveShape& carve, double depthDb, std::vector<juce::Point<float>>& out)
 {
-    std::vector<juce::Point<float>> points;
-    points.reserve (201);
+    out.clear();
+    out.reserve (201);
     for (int i = 0; i <= 200; ++i)
     {
         const double f = plot.root * std::pow (2.0, ((double) i / 200.0 - 0.5) * 2.0 * kOctavesEachSide);
-        points.push_back ({ plot.x (f), plot.yDb ((float) carve.db (f, depthDb)) });
+        out.push_back ({ plot.x (f), plot.yDb ((float) carve.db (f, depthDb)) });
     }
+}
+
+std::vector<juce::Point<float>> carvePoints (const Plot& plot, const CarveShape& carve, double depthDb)
+{
+    std::vector<juce::Point<float>> points;
+    carvePoints (plot, carve, depthDb, points);
     return points;
 }
 
@@ -104,16 +110,26 @@ void samplePoints (const Plot& plot, float s, const float* values, std::vector<j
 
 void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>& p, float yMin, float yMax, bool continuePath)
 {
-    if (p.empty())
-        return;
-    if (continuePath && ! path.isEmpty())
-        path.lineTo (p.front());
-    else
-        path.startNewSubPath (p.front());
+    appendSmoothCurve (path, p, yMin, yMax, continuePath, 0, (int) p.size() - 1);
+}
 
+void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>& p, float yMin, float yMax, bool continuePath, int first,
+                        int last)
+{
     const int n = (int) p.size();
+    first = std::clamp (first, 0, n);
+    last = std::min (last, n - 1);
+    if (first > last)
+        return;
+    // A path holding only a start point counts as empty to juce::Path, yet the curve must join it
+    // (an area begins at the bottom edge before it rises to the curve).
+    if (continuePath && juce::Path::Iterator (path).next())
+        path.lineTo (p[(size_t) first]);
+    else
+        path.startNewSubPath (p[(size_t) first]);
+
     const auto at = [&] (int i) { return p[(size_t) std::clamp (i, 0, n - 1)]; };
-    for (int i = 0; i + 1 < n; ++i)
+    for (int i = first; i < last; ++i)
     {
         auto c1 = at (i) + (at (i + 1) - at (i - 1)) / 6.0f;
         auto c2 = at (i + 1) - (at (i + 2) - at (i)) / 6.0f;
@@ -121,5 +137,15 @@ void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>&
         c2.y = std::clamp (c2.y, yMin, yMax);
         path.cubicTo (c1, c2, at (i + 1));
     }
+}
+
+std::pair<int, int> pointsCovering (const std::vector<juce::Point<float>>& p, float x0, float x1)
+{
+    const auto byX = [] (const juce::Point<float>& q, float x) { return q.x < x; };
+    const int n = (int) p.size();
+    const int below = (int) (std::lower_bound (p.begin(), p.end(), x0, byX) - p.begin()) - 1;
+    const int above =
+        (int) (std::upper_bound (p.begin(), p.end(), x1, [] (float x, const juce::Point<float>& q) { return x < q.x; }) - p.begin());
+    return { std::max (0, below), std::min (n - 1, above) };
 }
 } // namespace Thudlantern::Curve

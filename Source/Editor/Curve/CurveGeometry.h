@@ -6,6 +6,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <utility>
 #include <vector>
 
 namespace Thudlantern::Curve
@@ -63,6 +64,7 @@ struct CarveShape
 
 // 201 points of the carve at a depth, in plot coordinates.
 std::vector<juce::Point<float>> carvePoints (const Plot& plot, const CarveShape& carve, double depthDb);
+void carvePoints (const Plot& plot, const CarveShape& carve, double depthDb, std::vector<juce::Point<float>>& out);
 
 // Points sampled from a display array (2048 values on the display axis) every max(2, 6 s) pixels.
 void samplePoints (const Plot& plot, float s, const float* values, std::vector<juce::Point<float>>& out);
@@ -70,6 +72,15 @@ void samplePoints (const Plot& plot, float s, const float* values, std::vector<j
 float valueAt (const Plot& plot, const float* values, float px);
 
 // A smooth curve through the points (cubic segments, control points kept between yMin and yMax),
-// appended to the path: the first point starts a new sub-path unless `continuePath`.
+// appended to the path: the first point starts a new sub-path unless `continuePath`, in which case a
+// line joins it to where the path is (when the path has any point at all).
 void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float yMax, bool continuePath);
+// The part of that curve from point `first` to point `last` (inclusive), shaped exactly as in the
+// whole curve: the segments at the ends still take their neighbours' positions into account.
+void appendSmoothCurve (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float yMax, bool continuePath,
+                        int first, int last);
+
+// Indices of the points that a curve needs to cover x0 … x1: one segment beyond each end, so
+// that a piece cut from the curve reaches past a clip at x0 and x1. Points are sorted by x.
+std::pair<int, int> pointsCovering (const std::vector<juce::Point<float>>& points, float x0, float x1);
 } // namespace Thudlantern::Curve

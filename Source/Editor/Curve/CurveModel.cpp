@@ -30,12 +30,17 @@ float attackCoefficient (double dtSeconds) { return (float) (1.0 - std::exp (-dt
 
 void releaseCoefficients (double dtSeconds, DisplayArray& out)
 {
-    const double octaves = displayOctaves();
-    for (int j = 0; j < kDisplayPoints; ++j)
+    // The release time per bin, in ms, is fixed; only the frame's length varies.
+    static const auto times = []
     {
-        const double t = 450.0 * (1.0 + 0.35 * std::sin (2.0 * juce::MathConstants<double>::pi * j * octaves / (kDisplayPoints - 1)));
-        out[(size_t) j] = (float) (1.0 - std::exp (-dtSeconds * 1000.0 / t));
-    }
+        std::array<double, kDisplayPoints> t {};
+        const double octaves = displayOctaves();
+        for (int j = 0; j < kDisplayPoints; ++j)
+            t[(size_t) j] = 450.0 * (1.0 + 0.35 * std::sin (2.0 * juce::MathConstants<double>::pi * j * octaves / (kDisplayPoints - 1)));
+        return t;
+    }();
+    for (size_t j = 0; j < out.size(); ++j)
+        out[j] = (float) (1.0 - std::exp (-dtSeconds * 1000.0 / times[j]));
 }
 
 float smoothToward (DisplayArray& values, const float* t, float attack, const DisplayArray& release, float& movement)
@@ -130,7 +135,11 @@ void CurveModel::update (const Inputs& in)
     }
 
     const float attack = attackCoefficient (dt);
-    releaseCoefficients (dt, release);
+    if (dt != releaseDt)
+    {
+        releaseCoefficients (dt, release);
+        releaseDt = dt;
+    }
 
     const bool bassValid = in.bass != nullptr && in.bass->valid;
     if (bassValid)
@@ -194,24 +203,40 @@ void CurveModel::advanceDisplayedDepth (float target, std::uint32_t nowMs)
     displayedDepthMs = nowMs;
 }
 
+const std::array<double, kDisplayPoints>& CarveWeights::of (const CarveShape& carve)
+{
+    if (carve.root != root || carve.width != width || carve.slope != slope)
+    {
+        for (int j = 0; j < kDisplayPoints; ++j)
+            weights[(size_t) j] = carve.weight (displayFrequency (j));
+        root = carve.root;
+        width = carve.width;
+        slope = carve.slope;
+    }
+    return weights;
+}
+
 void CurveModel::computeMasking (const BassCoverFrame& bass, const CarveShape& carve, double carveDepthDb)
 {
+    // Levels in dB with the bass raised by 20 dB; 20 dB is a factor of 10 in amplitude, and taking
+    // the carve off in dB is a product with 10^(−dB/20), so only the sums need logarithms.
     const auto db = [] (double x) { return 20.0 * std::log10 (std::max (x, 1e-30)); };
+    const auto& weights = carveWeights.of (carve);
     double peak = -1e300;
     for (int j = 0; j < kDisplayPoints; ++j)
     {
         const double k = std::max (kickMaxPrevious[(size_t) j], kickMaxCurrent[(size_t) j]);
-        const double b = (double) bass.peak * bass.linear[j];
-        const double b0 = std::pow (10.0, (db (b) + 20.0) / 20.0);
-        peak = std::max (peak, 10.0 * std::log10 (std::max (b0 * b0 + k * k, 1e-30)));
+        const double b0 = 10.0 * std::max ((double) bass.peak * bass.linear[j], 1e-30);
+        peak = std::max (peak, b0 * b0 + k * k);
     }
+    peak = 10.0 * std::log10 (std::max (peak, 1e-30));
     for (int j = 0; j < kDisplayPoints; ++j)
     {
         const double k = std::max (kickMaxPrevious[(size_t) j], kickMaxCurrent[(size_t) j]);
-        const double b = (double) bass.peak * bass.linear[j];
-        const double carved = std::pow (10.0, (db (b) + 20.0 - carve.db (displayFrequency (j), carveDepthDb)) / 20.0);
+        const double b = std::max ((double) bass.peak * bass.linear[j], 1e-30);
+        const double carved = 10.0 * b * std::exp (-carveDepthDb * weights[(size_t) j] * (std::log (10.0) / 20.0));
         const double sum = 10.0 * std::log10 (std::max (carved * carved + k * k, 1e-30));
-        masking[(size_t) j] = (float) (sum - std::max (db (carved), db (k)));
+        masking[(size_t) j] = (float) (sum - db (std::max (carved, k)));
         relativeLevel[(size_t) j] = (float) std::clamp ((sum - peak) / 15.0 + 1.0, 0.0, 1.0);
     }
 }

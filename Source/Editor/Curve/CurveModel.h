@@ -36,6 +36,19 @@ int coverageBlurRadius();
 // Three centred moving averages whose window shrinks at the ends; r = 0 copies.
 void boxBlur3 (DisplayArray& values, DisplayArray& scratch, int radius);
 
+// The carve's weight at every display point. It is kept until the root, width or slope change,
+// so frames that only move the spectra do not evaluate the shape 2048 times over.
+class CarveWeights
+{
+public:
+    const std::array<double, kDisplayPoints>& of (const CarveShape& carve);
+
+private:
+    std::array<double, kDisplayPoints> weights {};
+    double root = -1.0;
+    float width = -1.0f, slope = -1.0f;
+};
+
 class CurveModel
 {
 public:
@@ -83,12 +96,15 @@ public:
     double windowTime = 0;
     bool bassVisible = false, kickVisible = false, overlapVisible = false;
 
+    CarveWeights carveWeights;
+
     float displayedDepth = 0;
     std::uint32_t displayedDepthMs = 0;
     bool hasDisplayedDepth = false;
 
 private:
     bool moved = true;
+    double releaseDt = -1.0;
     DisplayArray release {}, targets {}, coverageTarget {}, blurScratch {};
 };
 } // namespace Thudlantern::Curve
