@@ -6,7 +6,7 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test demo install bench fuzz clean
+.PHONY: all deps configure build test test-asan demo install bench fuzz clean
 
 all: build
 
@@ -19,9 +19,25 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# Everything runs under a virtual display, for the tests that open windows.
+# Everything runs under a virtual display, for the tests that open windows; then the same tests
+# again with the address and undefined-behaviour sanitizers.
 test: build
 	@cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) test-asan
+
+# The unit and validation tests with the address and undefined-behaviour sanitizers, in a build of
+# their own (only the test targets and what they load: the tools and the plug-in bundles).
+ASAN_BUILD ?= build-asan
+ASAN_TARGETS := thudlantern_engine_tests thudlantern_engine_portable_tests thudlantern_engine_juce_tests \
+  thudlantern_state_fuzz_replay thudlantern_tests thudlantern_analysis_tests quillforge_tests \
+  thudlantern_editor_tests thudlantern_validation_tests
+ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTHUDLANTERN_ASAN=ON -DTHUDLANTERN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
+	@cd $(ASAN_BUILD) && $(ASAN_ENV) xvfb-run -a ctest --output-on-failure -j$(JOBS) -E '_NOT_BUILT'
 
 demo: build
 	@mkdir -p $(DEMO)
@@ -68,4 +84,4 @@ fuzz:
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -print_final_stats=1 $(FUZZ_ARGS)
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD)
