@@ -19,14 +19,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# Everything runs under a virtual display, for the tests that open windows; then the same tests
-# again with the address and undefined-behaviour sanitizers.
+# Everything runs under a virtual display, for the tests that open windows.
 test: build
 	@cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS)
-	@$(MAKE) test-asan
 
 # The unit and validation tests with the address and undefined-behaviour sanitizers, in a build of
-# their own (only the test targets and what they load: the tools and the plug-in bundles).
+# their own (only the test targets and what they load: the tools and the plug-in bundles). Run on
+# its own: a second build of JUCE with the sanitizers takes about as long again as `make test`.
 ASAN_BUILD ?= build-asan
 ASAN_TARGETS := thudlantern_engine_tests thudlantern_engine_portable_tests thudlantern_engine_juce_tests \
   thudlantern_state_fuzz_replay thudlantern_tests thudlantern_analysis_tests quillforge_tests \
