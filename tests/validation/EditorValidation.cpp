@@ -59,6 +59,28 @@ protected:
         ignoreXErrorsAsHostsDo();
     }
 
+    // The plug-in with a stereo sidechain, prepared; null when it cannot be loaded or laid out.
+    std::unique_ptr<juce::AudioProcessor> loadWithSidechain()
+    {
+        auto instance = plugin.load();
+        if (instance == nullptr ||
+            ! instance->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())))
+            return {};
+        instance->prepareToPlay (48000.0, 256);
+        return instance;
+    }
+
+    // JUCE's own host window answers a resize of the plug-in's window with a call posted to
+    // itself that it does not cancel when deleted: let such calls run first, as a host's event
+    // loop does between a resize and a close.
+    static void closeAsAHostDoes (std::unique_ptr<juce::AudioProcessorEditor>& editor)
+    {
+        editor->setVisible (false);
+        pumpMessages (100);
+        pumpMessages (20);
+        editor.reset();
+    }
+
     // Whatever editor the plug-in returns, shown in a window of its own as a host shows it.
     void openResizeClose (juce::AudioProcessor& instance)
     {
@@ -78,13 +100,7 @@ protected:
             pumpMessages (40);
             editor->setSize (width, height);
             pumpMessages (40);
-            // JUCE's own host window answers a resize of the plug-in's window with a call posted
-            // to itself that it does not cancel when deleted: let such calls run first, as a
-            // host's event loop does between a resize and a close.
-            editor->setVisible (false);
-            pumpMessages (100);
-            pumpMessages (20);
-            editor.reset();
+            closeAsAHostDoes (editor);
             pumpMessages (40);
             EXPECT_EQ (instance.getActiveEditor(), nullptr);
         }
@@ -96,10 +112,8 @@ protected:
 
 TEST_P (EditorValidation, OpenedResizedAndClosedTwiceWhileProcessing)
 {
-    auto instance = plugin.load();
+    auto instance = loadWithSidechain();
     ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (instance->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
-    instance->prepareToPlay (48000.0, 256);
     AudioWatch watch (GetParam());
     watch.calibrate (*instance, 4, 256);
     {
@@ -127,10 +141,8 @@ TEST_P (EditorValidation, OpensAndClosesFiftyTimesWhileProcessingAndLeavesNothin
     // hosting code, not the plug-in. The LV2 window is opened and closed above, twice per test.
     if (GetParam() == Target::lv2)
         GTEST_SKIP() << "JUCE's LV2 host cannot close fifty windows in a row safely";
-    auto instance = plugin.load();
+    auto instance = loadWithSidechain();
     ASSERT_NE (instance, nullptr);
-    ASSERT_TRUE (instance->setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
-    instance->prepareToPlay (48000.0, 256);
     AudioWatch watch (GetParam());
     watch.calibrate (*instance, 4, 256);
     OpenGestures gestures (*instance);
@@ -145,12 +157,7 @@ TEST_P (EditorValidation, OpensAndClosesFiftyTimesWhileProcessingAndLeavesNothin
             editor->addToDesktop (0);
             editor->setVisible (true);
             pumpMessages (30); // a few frames: timers, blanks and displays run
-            // As above: JUCE's host window posts calls to itself that it does not cancel when
-            // deleted, so its event loop runs dry before the close, as a host's does.
-            editor->setVisible (false);
-            pumpMessages (100);
-            pumpMessages (20);
-            editor.reset();
+            closeAsAHostDoes (editor);
             pumpMessages (10);
             ASSERT_EQ (instance->getActiveEditor(), nullptr);
             if (cycle == 9)
