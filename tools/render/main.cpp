@@ -113,6 +113,14 @@ float parameterValue (ThudlanternProcessor& processor, const char* id)
     return parameter == nullptr ? 0.0f : parameter->convertFrom0to1 (parameter->getValue());
 }
 
+juce::String writePicture (const juce::File& file, const juce::Image& picture)
+{
+    if (auto error = writePlot (file, picture); error.isNotEmpty())
+        return error;
+    std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
+    return {};
+}
+
 juce::String plotIfAsked (const RenderOptions& o, ThudlanternProcessor& processor, const juce::AudioBuffer<float>& bass,
                           const juce::AudioBuffer<float>& output, double sampleRate, const RenderStats& stats)
 {
@@ -125,10 +133,7 @@ juce::String plotIfAsked (const RenderOptions& o, ThudlanternProcessor& processo
                             stats,
                             parameterValue (processor, Thudlantern::ParamIds::depth),
                             processor.getRootFrequencyHz() };
-    if (auto error = writePlot (*o.plot, drawRenderPlot (input, o.plotScale)); error.isNotEmpty())
-        return error;
-    std::printf ("wrote %s\n", o.plot->getFullPathName().toRawUTF8());
-    return {};
+    return writePicture (*o.plot, drawRenderPlot (input, o.plotScale));
 }
 
 // The window is drawn from a second pass over the same files with the window open on it, so its
@@ -153,10 +158,7 @@ juce::String screenshotIfAsked (const RenderOptions& o, const juce::MemoryBlock&
     const auto picture = Thudlantern::Display::renderEditorPicture (request, error);
     if (picture.isNull())
         return error;
-    if (auto writeError = writePlot (*o.screenshot, picture); writeError.isNotEmpty())
-        return writeError;
-    std::printf ("wrote %s\n", o.screenshot->getFullPathName().toRawUTF8());
-    return {};
+    return writePicture (*o.screenshot, picture);
 }
 
 juce::String saveStateIfAsked (const RenderOptions& o, const juce::MemoryBlock& state)
