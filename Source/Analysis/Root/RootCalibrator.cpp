@@ -35,35 +35,7 @@ struct AnalysisJobsOnly : juce::ThreadPool::JobSelector
 };
 } // namespace
 
-class RootCalibrator::Ticker : public juce::Timer
-{
-public:
-    explicit Ticker (RootCalibrator& c) : owner (&c) {}
-
-    void timerCallback() override
-    {
-        const juce::ScopedLock sl (lock);
-        if (owner != nullptr)
-            owner->timerCallback();
-    }
-
-    void detach()
-    {
-        const juce::ScopedLock sl (lock);
-        owner = nullptr;
-        stopTimer();
-    }
-
-    juce::CriticalSection lock;
-
-private:
-    RootCalibrator* owner; // null once detached; guarded by lock
-};
-
-RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)), ticker (std::make_shared<Ticker> (*this))
-{
-    ticker->startTimerHz (kTimerHz);
-}
+RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)), ticker ([this] { timerCallback(); }, kTimerHz) {}
 
 RootCalibrator::~RootCalibrator()
 {
@@ -71,19 +43,13 @@ RootCalibrator::~RootCalibrator()
     // member is destroyed next and joins its thread before the store its jobs write goes away.
     stopTimer();
     worker.removeAllJobs (true, kWorkerCancelTimeoutMs);
-
-    // Off the message thread the framework may be about to call the ticker (it now does nothing):
-    // the message thread deletes it, after any such call.
-    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
-        if (! messageManager->isThisTheMessageThread())
-            juce::MessageManager::callAsync ([last = std::move (ticker)] {});
 }
 
-void RootCalibrator::stopTimer() { ticker->detach(); }
+void RootCalibrator::stopTimer() { ticker.detach(); }
 
 void RootCalibrator::prepare (double newSampleRate)
 {
-    const juce::ScopedLock sl (ticker->lock);
+    const juce::ScopedLock sl (ticker.lock());
 
     AnalysisJobsOnly analysisJobs;
     worker.removeAllJobs (true, kWorkerCancelTimeoutMs, &analysisJobs);
@@ -224,7 +190,7 @@ void RootCalibrator::startCycle (bool automatic)
 
 void RootCalibrator::startListening()
 {
-    const juce::ScopedLock sl (ticker->lock);
+    const juce::ScopedLock sl (ticker.lock());
 
     // Only the message thread leaves idle, so checking first and then swapping cannot race.
     const int current = state.load (std::memory_order_acquire);
@@ -261,7 +227,7 @@ int RootCalibrator::secondsLeft() const
 
 void RootCalibrator::timerCallback()
 {
-    const juce::ScopedLock sl (ticker->lock);
+    const juce::ScopedLock sl (ticker.lock());
 
     if (silenceLimit > 0 && silentSamples.load (std::memory_order_relaxed) >= silenceLimit)
         needRefresh.store (true);

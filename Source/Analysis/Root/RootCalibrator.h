@@ -4,6 +4,7 @@
 #include "Analysis/Snapshot/KickSnapshotStore.h"
 #include "Analysis/Snapshot/KickSpectrumFrame.h"
 #include "Analysis/Root/PitchTracker.h"
+#include "Quillforge/Threads/MessageThreadTicker.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -121,8 +122,6 @@ public:
     std::function<void (bool hit)> recordDetection = [] (bool) {};
 
 private:
-    class Ticker;
-
     void startCycle (bool automatic);
     void postAnalysis (bool trackThePitch);
     void finishAnalysis();
@@ -187,10 +186,8 @@ private:
 
     KickSnapshotStore snapshots; // written by the worker only
 
-    // Calls timerCallback and holds the lock that ticks, prepare and stopTimer share. Shared so
-    // that a calibrator destroyed on another thread can leave its deletion to the message thread,
-    // which may have picked it for a callback already.
-    std::shared_ptr<Ticker> ticker;
+    // Calls timerCallback, and holds the lock that ticks, prepare and stopTimer share.
+    Quillforge::MessageThreadTicker ticker;
 
     // Last, so it is destroyed (and its thread joined) before anything its jobs touch.
     juce::ThreadPool worker { 1 };
