@@ -77,6 +77,7 @@ ThudlanternProcessor::ScopedStateApplication::ScopedStateApplication (Thudlanter
 {
     owner.stateGeneration.fetch_add (1);
     owner.history.setRestoring (true);
+    owner.releaseHandOver.cancel(); // the state brings its own release
 }
 
 ThudlanternProcessor::ScopedStateApplication::~ScopedStateApplication()

@@ -116,14 +116,17 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     // Only the user's switch keeps the synced time; a state that arrives with sync off brings its
     // own release. The exchange runs first so a finished application is always consumed.
     if (releaseSyncFromState.exchange (false) || restoringState.load())
+    {
         lastReleaseSync = syncOn;
+        releaseHandOver.forget();
+    }
     const auto release = Thudlantern::resolveRelease (syncOn, lastReleaseSync, tempo, integerPart (raw.releaseSyncDivision),
                                                       valueOf (raw.release), releaseRange.start, releaseRange.end);
-    // The one parameter write of the audio thread: the knob keeps the last synced time when sync
-    // is switched off, so the release the user heard does not jump.
+    // The knob keeps the last synced time when sync is switched off, so the release the user
+    // heard does not jump; the audio thread holds that time until the knob shows it.
     if (release.writeReleaseParameter)
-        releaseParameter->setValueNotifyingHost (releaseParameter->convertTo0to1 (release.releaseMs));
-    settings.releaseMs = release.releaseMs;
+        releaseHandOver.offer (release.releaseMs);
+    settings.releaseMs = syncOn ? release.releaseMs : releaseHandOver.releaseWhileSyncOff (release.releaseMs);
     return settings;
 }
 

@@ -15,8 +15,10 @@
 #include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/PresetSlotManager.h"
+#include "Processor/ReleaseHandOver.h"
 #include "Processor/ScopedFlag.h"
 #include "Quillforge/HistoryManager.h"
+#include "Quillforge/Threads/MessageThreadTicker.h"
 
 #include <array>
 #include <atomic>
@@ -205,6 +207,10 @@ private:
     Thudlantern::DuckingEngine engine;
     double lastTempo = 120.0;
     bool lastReleaseSync = false;
+
+    // The release time the knob takes over when sync is switched off; the message thread writes it.
+    Thudlantern::ReleaseHandOver releaseHandOver { *parameters.getParameter (Thudlantern::ParamIds::release) };
+    Quillforge::MessageThreadTicker releaseWriter { [this] { releaseHandOver.deliver(); }, 30 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudlanternProcessor)
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <limits>
 
 using namespace Thudlantern::Testing;
@@ -41,9 +43,12 @@ struct Render
         juce::MidiBuffer midi;
         for (int start = 0; start + blockSize <= total; start += blockSize)
         {
+            if (beforeBlock)
+                beforeBlock (start);
             for (int i = 0; i < blockSize; ++i)
             {
                 const double t = (start + i) / sampleRate;
+                const bool gatedOff = kickEverySeconds > 0.0 && std::fmod (t, kickEverySeconds) > 0.06;
                 const auto bass = (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * bassHz * t));
                 block.setSample (0, i, bass);
                 block.setSample (1, i, bass);
@@ -51,7 +56,8 @@ struct Render
                 dry.setSample (1, start + i, bass);
                 for (int ch = 0; ch < sidechainChannels; ++ch)
                     block.setSample (2 + ch, i,
-                                     sidechainAmplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * sidechainHz * t));
+                                     gatedOff ? 0.0f
+                                              : sidechainAmplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * sidechainHz * t));
             }
             processor.processBlock (block, midi);
             wet.copyFrom (0, start, block, 0, 0, blockSize);
@@ -68,6 +74,8 @@ struct Render
     }
 
     int sidechainChannels = 2;
+    double kickEverySeconds = 0.0;           // > 0: the sidechain sounds for 60 ms of each period
+    std::function<void (int)> beforeBlock; // called with each block's first sample
 };
 } // namespace
 
@@ -137,8 +145,49 @@ TEST (ProcessorEngine, SwitchingReleaseSyncOffKeepsTheLastSyncedTimeOnTheKnob)
         block.clear();
         juce::MidiBuffer midi;
         r.processor.processBlock (block, midi);
-        EXPECT_NEAR (plainValue (r.processor, id::release), c.expectedRelease, 0.05f);
+        // The audio thread hands the time over; the message thread writes it.
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return std::abs (plainValue (r.processor, id::release) - c.expectedRelease) < 0.05f; }))
+            << plainValue (r.processor, id::release);
     }
+}
+
+// Until the message thread has written the knob, the audio thread goes on with the synced time:
+// the carve sounds exactly as with the knob at that time all along.
+TEST (ProcessorEngine, TheSyncedReleaseHoldsUntilTheKnobShowsIt)
+{
+    auto render = [] (bool syncOnFirst, float releaseMs)
+    {
+        auto r = std::make_unique<Render>();
+        r->playHead.bpm = 120.0;
+        r->kickEverySeconds = 0.25;
+        auto* division = r->processor.getParameterTree().getParameter (id::releaseSyncDivision);
+        division->setValueNotifyingHost (division->getValueForText ("1/16")); // 125 ms at 120 BPM
+        setPlain (r->processor, id::depth, 24.0f);
+        setPlain (r->processor, id::release, releaseMs);
+        setPlain (r->processor, id::releaseSync, syncOnFirst ? 1.0f : 0.0f);
+        auto& p = r->processor;
+        r->beforeBlock = [&p] (int start)
+        {
+            if (start == 24000)
+                setPlain (p, id::releaseSync, 0.0f); // no message thread runs during the render
+        };
+        r->run (1.0, 55.0f, 60.0f, 0.8f);
+        return r;
+    };
+    auto largestDifference = [] (const Render& a, const Render& b)
+    {
+        float largest = 0.0f;
+        for (int i = 0; i < a.wet.getNumSamples(); ++i)
+            largest = std::max (largest, std::abs (a.wet.getSample (0, i) - b.wet.getSample (0, i)));
+        return largest;
+    };
+
+    const auto handedOver = render (true, 20.0f);
+    const auto reference = render (false, 125.0f);
+    const auto knobAtItsOldTime = render (false, 20.0f);
+    EXPECT_EQ (plainValue (handedOver->processor, id::release), 20.0f) << "the knob moves only when the message thread runs";
+    EXPECT_LT (largestDifference (*handedOver, *reference), 1.0e-6f);
+    EXPECT_GT (largestDifference (*knobAtItsOldTime, *reference), 1.0e-2f) << "the render does not hear the release";
 }
 
 // One NaN or Inf in the bass must not break the bass curves: the analyser's filters would hold the

@@ -1,8 +1,9 @@
-// Proves that processBlock never allocates after prepareToPlay, whatever the input and the
-// parameters do.
+// Proves that processBlock never allocates nor locks after prepareToPlay, whatever the input and
+// the parameters do.
 #include "Processor/ParameterIds.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 using namespace Thudlantern::Testing;
 namespace id = Thudlantern::ParamIds;
 
-TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
+TEST (Realtime, ProcessBlockNeverAllocatesNorLocksAfterPrepare)
 {
     ThudlanternProcessor processor;
     ASSERT_TRUE (processor.setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
@@ -24,7 +25,7 @@ TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
     juce::AudioBuffer<float> buffer (4, blockSize);
     juce::MidiBuffer midi;
     int sampleClock = 0;
-    int allocations = 0;
+    int allocations = 0, heapCalls = 0, locks = 0;
 
     enum class Sidechain { kick, silent, copyOfBass, nan };
     auto runBlocks = [&] (int blocks, Sidechain sidechain, bool nanInBass = false) {
@@ -48,8 +49,11 @@ TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
                 buffer.setSample (0, 5, std::numeric_limits<float>::infinity());
 
             AllocationCounter counting;
+            RealtimeProbe probe;
             processor.processBlock (buffer, midi);
             allocations += counting.count();
+            heapCalls += probe.heapCalls();
+            locks += probe.locks();
         }
     };
 
@@ -65,8 +69,8 @@ TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
         runBlocks (4, Sidechain::kick);
     }
 
-    // Release sync on, tempo changes and disappears, then sync off: the audio thread writes the
-    // release parameter itself.
+    // Release sync on, tempo changes and disappears, then sync off: the knob takes over the synced
+    // time, which the audio thread must hand to the message thread rather than write itself.
     setPlain (processor, id::releaseSync, 1.0f);
     runBlocks (4, Sidechain::kick);
     playHead.bpm = 60.0;
@@ -86,11 +90,16 @@ TEST (Realtime, ProcessBlockNeverAllocatesAfterPrepare)
     buffer.setSize (4, blockSize * 2, false, true, true);
     {
         AllocationCounter counting;
+        RealtimeProbe probe;
         processor.processBlock (buffer, midi);
         allocations += counting.count();
+        heapCalls += probe.heapCalls();
+        locks += probe.locks();
     }
 
     EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (heapCalls, 0);
+    EXPECT_EQ (locks, 0);
 
     // The counter itself works.
     {

@@ -97,8 +97,33 @@ TEST (StateApplication, RestoredSyncOffKeepsTheRestoredRelease)
         EXPECT_FLOAT_EQ (plainValue (processor, id::release), 50.0f);
         processOneBlock (processor);
         processOneBlock (processor);
+        pumpMessages (100);
         EXPECT_FLOAT_EQ (plainValue (processor, id::release), 50.0f);
     }
+}
+
+// Sync switched off moments before a load: the synced time is still on its way to the knob, and
+// must not land on the release the state brought.
+TEST (StateApplication, ASyncSwitchNotYetOnTheKnobIsDroppedByALoad)
+{
+    juce::MemoryBlock syncOffChunk;
+    {
+        ThudlanternProcessor source;
+        setPlain (source, id::release, 50.0f);
+        syncOffChunk = chunkOf (source);
+    }
+    ThudlanternProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    setPlain (processor, id::releaseSync, 1.0f);
+    processOneBlock (processor);
+    setPlain (processor, id::releaseSync, 0.0f);
+    processOneBlock (processor); // the synced time is handed over, not yet written
+
+    processor.setStateInformation (syncOffChunk.getData(), (int) syncOffChunk.getSize());
+    pumpMessages (100); // the message thread runs before the next block
+    processOneBlock (processor);
+    pumpMessages (100);
+    EXPECT_FLOAT_EQ (plainValue (processor, id::release), 50.0f);
 }
 
 // The user's own switch still hands the synced time to the knob after a state was applied.
@@ -113,7 +138,9 @@ TEST (StateApplication, TheUsersSyncSwitchAfterAnApplicationStillKeepsTheSyncedT
     processOneBlock (processor);
     setPlain (processor, id::releaseSync, 0.0f);
     processOneBlock (processor);
-    EXPECT_NEAR (plainValue (processor, id::release), 375.0f, 0.05f); // 1/8D at 120 BPM
+    // 1/8D at 120 BPM, written by the message thread.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return std::abs (plainValue (processor, id::release) - 375.0f) < 0.05f; }))
+        << plainValue (processor, id::release);
 }
 
 // Counts what the host is told about bypass and delta.

@@ -18,6 +18,14 @@ inline float plainValue (ThudlanternProcessor& p, const char* id) { return p.get
 // Lets queued async follow-ups run on the test's message thread.
 inline void pumpMessages (int milliseconds = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
 
+// Runs the message thread until ready() holds or about two seconds pass; returns whether it held.
+template <typename Ready> bool pumpMessagesUntil (Ready&& ready)
+{
+    for (int waited = 0; waited < 2000 && ! ready(); waited += 5)
+        pumpMessages (5);
+    return ready();
+}
+
 inline juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& sidechain)
 {
     juce::AudioProcessor::BusesLayout layout;

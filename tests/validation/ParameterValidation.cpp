@@ -34,12 +34,9 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
     AudioWatch watch (GetParam());
     watch.calibrate (*instance, 4, 128);
 
-    // Release Sync stays off: switching it off makes the processor write the release time from
-    // the audio thread, through JUCE's parameter listeners, which lock (reported, not yet solved).
-    std::vector<juce::AudioProcessorParameter*> moved;
-    for (auto* parameter : parameters)
-        if (parameter != plugin.parameter (*instance, id::releaseSync))
-            moved.push_back (parameter);
+    // Every parameter moves, Release Sync too: switching it off makes the knob take over the synced
+    // release time, a write the audio thread must leave to the message thread.
+    const auto& moved = parameters;
 
     std::mt19937 audioRandom (7);
     {
