@@ -3,6 +3,7 @@
 
 #include "Processor/ParameterIds.h"
 
+#include <cctype>
 #include <cstring>
 #include <string_view>
 
@@ -32,84 +33,192 @@ bool isCleanUtf8 (const juce::uint8* text, size_t size)
     return true;
 }
 
-// The framework's XML reader never returns from a document in which a processing instruction is
-// followed by text inside an element, so a damaged project would hang the host. Our chunks hold
-// no instruction past the leading declaration; data that does is not ours and is never parsed.
-bool hasInstructionPastDeclaration (const juce::String& text)
-{
-    auto from = 0;
-    const auto declaration = text.indexOf ("<?xml");
-    if (declaration >= 0 && text.substring (0, declaration).trim().isEmpty())
-    {
-        const auto end = text.indexOf (declaration, "?>");
-        if (end < 0)
-            return true;
-        from = end + 2;
-    }
-    return text.indexOf (from, "<?") >= 0;
-}
-
 // The framework's XML reader recurses once per element, so a small chunk of deeply nested elements
 // overflows the stack and takes the host down. Ours nest three deep (the state, a slot, a
-// parameter); anything much deeper is not ours and is refused by a flat scan before parsing.
+// parameter); anything much deeper is not ours and is refused before parsing.
+//
+// Counting tags is only safe if the count sees the elements the reader will see, and the reader
+// forgives a lot: it leaves a tag at a stray character and reads the rest as text, skips comments,
+// swallows a character after a broken escape, expands entities a document type defines (and
+// never returns from a processing instruction that follows text). So the scan accepts only the
+// plain XML our chunks are written in (a declaration, elements, attributes in quotes, text, the
+// five named escapes and numeric ones) and refuses everything else unread.
 constexpr int kMaximumElementDepth = 16;
 
-bool nestsDeeperThan (const juce::uint8* text, size_t size, int limit)
+class PlainXmlScan
 {
-    auto startsWith = [text, size] (size_t at, std::string_view prefix)
-    { return at + prefix.size() <= size && std::memcmp (text + at, prefix.data(), prefix.size()) == 0; };
-    auto skipPast = [text, size] (size_t from, std::string_view terminator)
-    {
-        for (auto at = from; at + terminator.size() <= size; ++at)
-            if (std::memcmp (text + at, terminator.data(), terminator.size()) == 0)
-                return at + terminator.size();
-        return size;
-    };
+public:
+    PlainXmlScan (const juce::uint8* t, size_t n) : text (t), size (n) {}
 
-    int depth = 0;
-    for (size_t i = 0; i < size;)
+    // True when the text is plain XML whose elements nest no deeper than `limit`.
+    bool isPlainWithin (int limit)
     {
-        if (text[i] != '<')
+        skipSpace();
+        if (startsWith ("<?xml"))
         {
-            ++i;
-            continue;
+            at = find ("?>", at + 5);
+            if (at >= size)
+                return false;
+            at += 2;
         }
-        if (startsWith (i, "<!--"))
-            i = skipPast (i + 4, "-->");
-        else if (startsWith (i, "<![CDATA["))
-            i = skipPast (i + 9, "]]>");
-        else if (startsWith (i, "<?"))
-            i = skipPast (i + 2, "?>");
-        else if (startsWith (i, "<!"))
-            i = skipPast (i + 2, ">");
-        else if (startsWith (i, "</"))
+        skipSpace();
+        if (peek() != '<')
+            return false;
+
+        int depth = 0;
+        do
         {
-            --depth;
-            i = skipPast (i + 2, ">");
-        }
-        else
-        {
-            // An opening tag; quoted attribute values may hold '>' or '/'.
-            auto at = i + 1;
-            char quote = 0;
-            for (; at < size; ++at)
+            if (peek() == '<')
             {
-                const auto c = (char) text[at];
-                if (quote != 0)
-                    quote = c == quote ? 0 : quote;
-                else if (c == '"' || c == '\'')
-                    quote = c;
-                else if (c == '>')
-                    break;
+                if (peek (1) == '/')
+                {
+                    at += 2;
+                    if (! name())
+                        return false;
+                    skipSpace();
+                    if (peek() != '>')
+                        return false;
+                    ++at;
+                    --depth;
+                }
+                else
+                {
+                    ++at;
+                    bool opens = false;
+                    if (! tag (opens))
+                        return false;
+                    if (opens && ++depth > limit)
+                        return false;
+                }
             }
-            if (at >= size || text[at - 1] != '/')
-                if (++depth > limit)
-                    return true;
-            i = at + 1;
+            else if (peek() == '&')
+            {
+                if (! escape())
+                    return false;
+            }
+            else if (at < size)
+            {
+                ++at;
+            }
+            else
+            {
+                return false; // an element is not closed
+            }
+        } while (depth > 0);
+        // The reader stops after the outermost element; what follows is never parsed.
+        return true;
+    }
+
+private:
+    juce::uint8 peek (size_t ahead = 0) const { return at + ahead < size ? text[at + ahead] : 0; }
+
+    bool startsWith (std::string_view prefix) const
+    {
+        return at + prefix.size() <= size && std::memcmp (text + at, prefix.data(), prefix.size()) == 0;
+    }
+
+    size_t find (std::string_view what, size_t from) const
+    {
+        for (auto i = from; i + what.size() <= size; ++i)
+            if (std::memcmp (text + i, what.data(), what.size()) == 0)
+                return i;
+        return size;
+    }
+
+    static bool isSpace (juce::uint8 c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+    static bool isNameChar (juce::uint8 c)
+    {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == ':'
+               || c == '.';
+    }
+
+    void skipSpace()
+    {
+        while (isSpace (peek()))
+            ++at;
+    }
+
+    bool name()
+    {
+        const auto start = at;
+        while (isNameChar (peek()))
+            ++at;
+        return at > start;
+    }
+
+    // After '<': a name, attributes, then '>' (opens) or '/>'.
+    bool tag (bool& opens)
+    {
+        if (! name())
+            return false;
+        for (;;)
+        {
+            const bool spaced = isSpace (peek());
+            skipSpace();
+            if (peek() == '>')
+            {
+                ++at;
+                opens = true;
+                return true;
+            }
+            if (peek() == '/' && peek (1) == '>')
+            {
+                at += 2;
+                return true;
+            }
+            if (! spaced || ! name())
+                return false;
+            skipSpace();
+            if (peek() != '=')
+                return false;
+            ++at;
+            skipSpace();
+            const auto quote = peek();
+            if (quote != '"' && quote != '\'')
+                return false;
+            for (++at; peek() != quote;)
+            {
+                if (peek() == '<' || at >= size)
+                    return false;
+                if (peek() != '&')
+                    ++at;
+                else if (! escape())
+                    return false;
+            }
+            ++at;
         }
     }
-    return false;
-}
+
+    // At '&': one of the escapes the reader decodes without reading past its ';'.
+    bool escape()
+    {
+        ++at;
+        for (std::string_view named : { "amp;", "quot;", "apos;", "lt;", "gt;" })
+            if (startsWith (named))
+            {
+                at += named.size();
+                return true;
+            }
+        if (peek() != '#')
+            return false;
+        ++at;
+        const bool hex = peek() == 'x' || peek() == 'X';
+        if (hex)
+            ++at;
+        const auto start = at;
+        while (hex ? std::isxdigit (peek()) != 0 : std::isdigit (peek()) != 0)
+            ++at;
+        const auto digits = at - start;
+        if (digits == 0 || digits > (hex ? 8u : 12u) || peek() != ';')
+            return false;
+        ++at;
+        return true;
+    }
+
+    const juce::uint8* text;
+    size_t size;
+    size_t at = 0;
+};
 
 // The framework's reader takes whatever part of a cut chunk parses, and its parser forgives a
 // missing closing tag; a host that lost the end of our chunk would then load a half state.
@@ -124,12 +233,9 @@ std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeI
         return {};
 
     const auto* bytes = static_cast<const juce::uint8*> (data) + 8;
-    if (! isCleanUtf8 (bytes, (size_t) textLength) || nestsDeeperThan (bytes, (size_t) textLength, kMaximumElementDepth))
+    if (! isCleanUtf8 (bytes, (size_t) textLength) || ! PlainXmlScan (bytes, (size_t) textLength).isPlainWithin (kMaximumElementDepth))
         return {};
-    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) textLength);
-    if (hasInstructionPastDeclaration (text))
-        return {};
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes), (int) textLength));
     auto xml = document.getDocumentElement();
     if (! document.getLastParseError().isEmpty())
         return {};

@@ -172,9 +172,10 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
     };
     auto truncated = [&good] (size_t size) { return juce::MemoryBlock (good.getData(), size); };
     // Elements nested far deeper than any chunk of ours; the reader would recurse once per level.
-    auto nested = [&bytesOfText] (int levels)
+    // `before` is what stands between the root's tag and the nesting.
+    auto nested = [&bytesOfText] (int levels, std::string before = "<PARAMS>")
     {
-        std::string text = "<PARAMS>";
+        std::string text = before;
         for (int i = 0; i < levels; ++i)
             text += "<a>";
         for (int i = 0; i < levels; ++i)
@@ -220,6 +221,15 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
                   { x.setAttribute (keys::kickSpectrumSnapshot, snapshotWithPeak (std::numeric_limits<float>::infinity())); }),
           20.0f, 5.0f },
         { "100 000 nested elements", nested (100000), keptDepth, keptWidth },
+        // The reader leaves a tag at a character it does not expect and reads on as text, so a
+        // scan that took the stray quote for a value would not see the nesting behind it.
+        { "nesting behind a stray quote", nested (100000, "<PARAMS><PARAM id=\"slope\" va&amp;0\"/>"), keptDepth, keptWidth },
+        { "nesting behind a stray character", nested (100000, "<PARAMS><P %=\""), keptDepth, keptWidth },
+        // A broken escape makes the reader swallow the next character, here a closing tag's '<'.
+        { "broken escape", bytesOfText ("<PARAMS>&#x</PARAMS>"), keptDepth, keptWidth },
+        { "unknown escape", bytesOfText ("<PARAMS a=\"&e;\"/>"), keptDepth, keptWidth },
+        { "document type", bytesOfText ("<!DOCTYPE PARAMS [<!ENTITY e \"<a/>\">]><PARAMS>&e;</PARAMS>"), keptDepth, keptWidth },
+        { "comment", bytesOfText ("<PARAMS><!-- <a> --></PARAMS>"), keptDepth, keptWidth },
         { "good", good, 20.0f, 5.0f },
     };
     for (const auto& c : cases)
