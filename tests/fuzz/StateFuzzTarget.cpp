@@ -52,7 +52,7 @@ void reportDifference (const juce::MemoryBlock& first, const juce::MemoryBlock& 
 }
 
 // The processor under test starts every input from the same rich state: slot B active, a
-// detected root, a kick snapshot.
+// detected root, a kick snapshot. A second processor echoes each loaded state back.
 struct Harness
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -60,10 +60,23 @@ struct Harness
     juce::MemoryBlock baseline;
     bool atBaseline = true;
 
+    // Building a processor (its analysis threads above all) costs far more than a load, so the
+    // echo is kept and put back to a fresh instance's state before each use. Only if it disagrees
+    // does a brand-new instance decide, so nothing an earlier input left in the echo (a kick
+    // snapshot a state without one does not clear) can raise a false finding.
+    std::unique_ptr<ThudlanternProcessor> echo = makeProcessor();
+    juce::MemoryBlock freshState = chunkOf (*echo);
+
     Harness()
     {
         RichState::build (*processor);
         baseline = chunkOf (*processor);
+    }
+
+    static juce::MemoryBlock echoed (ThudlanternProcessor& p, const juce::MemoryBlock& state)
+    {
+        load (p, state.getData(), state.getSize());
+        return chunkOf (p);
     }
 
     void run (const std::uint8_t* data, size_t size)
@@ -83,13 +96,15 @@ struct Harness
             return;
         }
 
-        // A fresh instance, so no snapshot of an earlier input lingers in it.
-        auto echo = makeProcessor();
-        load (*echo, after.getData(), after.getSize());
-        const auto echoed = chunkOf (*echo);
-        if (echoed != after)
-            reportDifference (after, echoed);
-        check (echoed == after, "a loaded state does not save back as itself");
+        load (*echo, freshState.getData(), freshState.getSize());
+        if (echoed (*echo, after) == after)
+            return;
+
+        auto fresh = makeProcessor();
+        const auto again = echoed (*fresh, after);
+        if (again != after)
+            reportDifference (after, again);
+        check (again == after, "a loaded state does not save back as itself");
     }
 };
 
