@@ -19,13 +19,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
 
-# Everything runs under a virtual display, for the tests that open windows.
+# Everything runs under a virtual display, for the tests that open windows. Then the same tests
+# again with the sanitizers.
 test: build
 	@cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS)
+	@$(MAKE) test-asan
 
 # The unit and validation tests with the address and undefined-behaviour sanitizers, in a build of
-# their own (only the test targets and what they load: the tools and the plug-in bundles). Run on
-# its own: a second build of JUCE with the sanitizers takes about as long again as `make test`.
+# their own (only the test targets and what they load: the tools and the plug-in bundles). On two
+# cores the build takes about 25 minutes and the tests 6, after the 13 of the plain build and tests.
 ASAN_BUILD ?= build-asan
 ASAN_TARGETS := thudlantern_engine_tests thudlantern_engine_portable_tests thudlantern_engine_juce_tests \
   thudlantern_state_fuzz_replay thudlantern_tests thudlantern_analysis_tests quillforge_tests \
