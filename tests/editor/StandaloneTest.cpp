@@ -12,6 +12,22 @@
 
 namespace
 {
+// The application makes and destroys windows while the test walks the window tree, so a window can
+// vanish between two requests. That is no error here, and Xlib's default handler would end the
+// test process: errors are counted instead, and a search that met one starts again.
+int xErrors = 0;
+int countXError (Display*, XErrorEvent*)
+{
+    ++xErrors;
+    return 0;
+}
+
+struct CountedXErrors
+{
+    XErrorHandler previous = XSetErrorHandler (countXError);
+    ~CountedXErrors() { XSetErrorHandler (previous); }
+};
+
 // The top-level window whose name is `name`, or 0.
 Window findWindow (Display* display, Window parent, const char* name)
 {
@@ -93,17 +109,25 @@ TEST (Standalone, OpensItsWindowCanBePicturedAndQuitsWhenClosed)
     juce::ChildProcess app;
     ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFile().getFullPathName(), THUDLANTERN_STANDALONE }));
 
+    const CountedXErrors tolerated;
     Window window = 0;
     juce::Image picture;
     for (int attempt = 0; attempt < 300 && picture.isNull(); ++attempt)
     {
         juce::Thread::sleep (50);
+        const auto errorsBefore = xErrors;
         if (window == 0)
             window = findWindow (display, DefaultRootWindow (display), "Thudlantern");
         // The window paints a moment after it maps; a picture with the panel in it has many colours.
         if (window != 0)
             if (auto image = grab (display, window); image.isValid() && distinctColours (image) > 200)
                 picture = image;
+        XSync (display, False);
+        if (xErrors != errorsBefore)
+        {
+            window = 0;
+            picture = {};
+        }
     }
     ASSERT_NE (window, 0u) << "no window named Thudlantern appeared; the application said: " << (app.isRunning() ? juce::String ("(still running)") : app.readAllProcessOutput());
     ASSERT_TRUE (picture.isValid()) << "the window never showed the plug-in";
