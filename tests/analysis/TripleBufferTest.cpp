@@ -74,11 +74,17 @@ TEST (TripleBuffer, TwoThreadsNeverSeeTornOrOlderFrames)
     auto buffer = std::make_unique<TripleBuffer<Wide>>();
     constexpr int kFrames = 200000;
     std::atomic<bool> writerDone { false };
+    std::atomic<bool> readerSawAFrame { false };
 
     std::thread writer ([&]
     {
         for (int n = 1; n <= kFrames; ++n)
         {
+            // Halfway, wait for the reader: on a busy machine the writer could otherwise finish
+            // before the reader runs at all, and the two would never overlap.
+            if (n == kFrames / 2)
+                while (! readerSawAFrame.load())
+                    std::this_thread::yield();
             auto& slot = buffer->writeSlot();
             slot.values.fill (n);
             slot.valid = true;
@@ -94,6 +100,7 @@ TEST (TripleBuffer, TwoThreadsNeverSeeTornOrOlderFrames)
         const auto& frame = buffer->acquire();
         if (! frame.valid)
             continue;
+        readerSawAFrame = true;
 
         const int first = frame.values[0];
         for (int v : frame.values)
