@@ -11,7 +11,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -157,8 +156,7 @@ TEST_F (CalibratorHarness, RequestedDetectionReportsTheKickRoot)
     EXPECT_GT (r.confidence, 0);
 
     const auto text = r.statusText.toStdString();
-    EXPECT_TRUE (std::regex_match (text, std::regex ("[0-9]+% SURE KICK ROOT = A1"))) << text;
-    EXPECT_EQ (text.substr (0, text.find ('%')), std::to_string (r.confidence));
+    EXPECT_EQ (text, std::to_string (r.confidence) + "% SURE KICK ROOT = A1");
 
     ASSERT_EQ (detections.size(), 1u);
     EXPECT_EQ (detections[0], r.status == CalibrationResultForUI::kRootFound);
