@@ -6,39 +6,42 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test test-asan demo install bench fuzz clean
+.PHONY: all deps configure build test test-sanitized test-asan demo install bench fuzz clean
 
 all: build
 
 deps:
 	@scripts/install-deps.sh
 
+# One build tree for everything: the plug-in, the tools and the tests, plain and sanitized (the
+# sanitized programs are built only for the sanitized tests). Warnings in our code are errors.
+# A tree that an older version of this file configured for make is set up again for Ninja.
+WERROR ?= ON
+BENCH  ?= OFF
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS) >/dev/null
+	@if grep -qs 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' $(BUILD)/CMakeCache.txt; then \
+	  echo "$(BUILD) was configured for make; setting it up again for Ninja"; rm -rf $(BUILD); fi
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHUDLANTERN_SANITIZED=ON \
+	  -DTHUDLANTERN_WERROR=$(WERROR) -DTHUDLANTERN_BUILD_BENCH=$(BENCH) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j$(JOBS)
+	@$(call timed,plain build,cmake --build $(BUILD) -j$(JOBS))
 
-# Everything runs under a virtual display, for the tests that open windows. Then the same tests
-# again with the sanitizers.
+# Runs a command and says how long it took: $(call timed,what,command).
+timed = start=$$(date +%s); $(2) && echo "== $(1): $$(( $$(date +%s) - start )) s"
+
+# The plain tests, then the same tests again on the code built with the address and
+# undefined-behaviour sanitizers. Everything runs under a virtual display, for the tests that open
+# windows. On two cores: about N minutes in all (see the README).
 test: build
-	@cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS)
-	@$(MAKE) test-asan
+	@$(call timed,plain tests,cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -LE sanitized -E '_sanitized_NOT_BUILT$$')
+	@$(MAKE) test-sanitized
 
-# The unit and validation tests with the address and undefined-behaviour sanitizers, in a build of
-# their own (only the test targets and what they load: the tools and the plug-in bundles). On two
-# cores the build takes about 25 minutes and the tests 6, after the 13 of the plain build and tests.
-ASAN_BUILD ?= build-asan
-ASAN_TARGETS := thudlantern_engine_tests thudlantern_engine_portable_tests thudlantern_engine_juce_tests \
-  thudlantern_state_fuzz_replay thudlantern_tests thudlantern_analysis_tests quillforge_tests \
-  thudlantern_editor_tests thudlantern_validation_tests
-ASAN_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
-  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
-  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-test-asan: deps
-	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Release -DTHUDLANTERN_ASAN=ON -DTHUDLANTERN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-	@cmake --build $(ASAN_BUILD) -j$(JOBS) --target $(ASAN_TARGETS)
-	@cd $(ASAN_BUILD) && $(ASAN_ENV) xvfb-run -a ctest --output-on-failure -j$(JOBS) -E '_NOT_BUILT'
+test-sanitized: configure
+	@$(call timed,sanitized build,cmake --build $(BUILD) -j$(JOBS) --target thudlantern_sanitized_tests)
+	@$(call timed,sanitized tests,cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -L sanitized)
+
+test-asan: test-sanitized
 
 demo: build
 	@mkdir -p $(DEMO)
@@ -60,8 +63,10 @@ demo: build
 install: build
 	@cmake --install $(BUILD)
 
-# The peer comparison also needs the peer plug-in, installed from Debian for it alone.
-bench: build
+# The benchmarks are built only here; the peer comparison also needs the peer plug-in, installed
+# from Debian for it alone.
+bench:
+	@$(MAKE) build BENCH=ON
 	@scripts/install-deps.sh zam-plugins
 	@$(BUILD)/bench/engine/thudlantern_engine_bench
 	@$(BUILD)/bench/peer/thudlantern_peer_bench 2>/dev/null
@@ -85,4 +90,4 @@ fuzz:
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -print_final_stats=1 $(FUZZ_ARGS)
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD) $(ASAN_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -26,16 +26,5 @@ if(THUDLANTERN_FUZZ)
   message(STATUS "State fuzzer enabled")
 endif()
 
-# Address and undefined-behaviour sanitizers for the tests, JUCE's modules included (compiled once
-# in this build directory like any other). `make test` builds the test targets this way in
-# build-asan after the normal run. Line tables only (-g1): enough for the reports, and quicker.
-option(THUDLANTERN_ASAN "Build everything with the address and undefined-behaviour sanitizers" OFF)
-
-if(THUDLANTERN_ASAN)
-  if(MSVC)
-    message(FATAL_ERROR "THUDLANTERN_ASAN needs GCC or Clang")
-  endif()
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -g1)
-  add_link_options(-fsanitize=address,undefined)
-  message(STATUS "Address and undefined-behaviour sanitizers enabled")
-endif()
+# The address and undefined-behaviour sanitizers are a variant of their own in the normal build
+# tree: THUDLANTERN_SANITIZED in cmake/Variants.cmake.

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake ninja-build pkg-config
   juce-modules-source            # JUCE 7.0.5 with its CMake package
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,3 +1,4 @@
+#include "support/BuiltPaths.h"
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "support/FileFixtures.h"
 
@@ -221,7 +222,7 @@ TEST (DetectionStatisticsConcurrency, ProcessesLoseNoCount)
     {
         auto child = std::make_unique<juce::ChildProcess>();
         ASSERT_TRUE (child->start (
-            juce::StringArray { THUDLANTERN_STATS_COUNTER, root.path.getFullPathName(), juce::String (kPerProcess), hit ? "1" : "0" }));
+            juce::StringArray { Thudlantern::Testing::Built::statsCounter, root.path.getFullPathName(), juce::String (kPerProcess), hit ? "1" : "0" }));
         children.push_back (std::move (child));
     }
 

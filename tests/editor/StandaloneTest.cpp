@@ -1,5 +1,6 @@
 // The Standalone application on the virtual display: it opens its window with the plug-in's
 // window inside, that window can be pictured, and it quits cleanly when the window is closed.
+#include "support/BuiltPaths.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ TEST (Standalone, OpensItsWindowCanBePicturedAndQuitsWhenClosed)
     juce::TemporaryFile home;
     ASSERT_TRUE (home.getFile().createDirectory().wasOk());
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFile().getFullPathName(), THUDLANTERN_STANDALONE }));
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFile().getFullPathName(), Thudlantern::Testing::Built::standalone }));
 
     const CountedXErrors tolerated;
     Window window = 0;

@@ -1,3 +1,4 @@
+#include "support/BuiltPaths.h"
 #include "Editor/Window/UiSettings.h"
 #include "Quillforge/Files/FileLock.h"
 #include "support/FileFixtures.h"
@@ -245,9 +246,9 @@ TEST (UiSettingsConcurrency, ReadersNeverSeeAMissingOrPartialFile)
     };
 
     for (const auto& scale : written)
-        start ({ THUDLANTERN_UI_SETTINGS_WORKER, "save", file.getFullPathName(), scale, runMs });
+        start ({ Thudlantern::Testing::Built::uiSettingsWorker, "save", file.getFullPathName(), scale, runMs });
     for (int i = 0; i < 3; ++i)
-        start ({ THUDLANTERN_UI_SETTINGS_WORKER, "load", file.getFullPathName(), written.joinIntoString (",") + "," + initial, runMs });
+        start ({ Thudlantern::Testing::Built::uiSettingsWorker, "load", file.getFullPathName(), written.joinIntoString (",") + "," + initial, runMs });
 
     for (auto& worker : workers)
     {

@@ -62,7 +62,14 @@ int writeSeeds (const juce::File& folder)
     return 0;
 }
 
-int replay (const juce::StringArray& paths)
+// Shard "I/N" replays every N-th input from the I-th on (inputs in name order), so a large
+// corpus can run as several tests of similar length.
+struct Shard
+{
+    int index = 0, count = 1;
+};
+
+int replay (const juce::StringArray& paths, Shard shard)
 {
     juce::Array<juce::File> inputs;
     for (const auto& path : paths)
@@ -79,15 +86,18 @@ int replay (const juce::StringArray& paths)
         return fail ("no inputs in " + paths.joinIntoString (", "));
     inputs.sort();
 
-    for (const auto& input : inputs)
+    int replayed = 0;
+    for (int i = shard.index; i < inputs.size(); i += shard.count)
     {
+        const auto& input = inputs.getReference (i);
         juce::MemoryBlock data;
         if (! input.loadFileAsData (data))
             return fail ("cannot read " + input.getFullPathName());
         std::fprintf (stderr, "%s\n", input.getFileName().toRawUTF8()); // names the input if the target aborts
         LLVMFuzzerTestOneInput (static_cast<const std::uint8_t*> (data.getData()), data.getSize());
+        ++replayed;
     }
-    std::printf ("replayed %d inputs, all held\n", inputs.size());
+    std::printf ("replayed %d inputs, all held\n", replayed);
     return 0;
 }
 } // namespace
@@ -101,12 +111,24 @@ int main (int argc, char** argv)
 
     if (args.size() == 2 && args[0] == "--write-seeds")
         return writeSeeds (juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+
+    Shard shard;
+    if (args.size() >= 3 && args[0] == "--shard")
+    {
+        const auto index = args[1].upToFirstOccurrenceOf ("/", false, false);
+        const auto count = args[1].fromFirstOccurrenceOf ("/", false, false);
+        shard = { index.getIntValue(), count.getIntValue() };
+        if (! index.containsOnly ("0123456789") || ! count.containsOnly ("0123456789") || index.isEmpty() || shard.count < 1
+            || shard.index >= shard.count)
+            return fail ("--shard wants I/N with 0 <= I < N, not " + args[1]);
+        args.removeRange (0, 2);
+    }
     if (args.isEmpty() || args[0].startsWith ("-"))
     {
         const bool asked = args[0] == "--help" || args[0] == "-h";
-        std::fprintf (asked ? stdout : stderr, "usage: thudlantern_state_fuzz_replay FILE_OR_FOLDER...\n"
+        std::fprintf (asked ? stdout : stderr, "usage: thudlantern_state_fuzz_replay [--shard I/N] FILE_OR_FOLDER...\n"
                                                "       thudlantern_state_fuzz_replay --write-seeds FOLDER\n");
         return asked ? 0 : 1;
     }
-    return replay (args);
+    return replay (args, shard);
 }

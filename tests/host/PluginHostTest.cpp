@@ -1,4 +1,5 @@
 // Loads the built plug-in bundles through JUCE's own VST3 and LV2 hosting, as a host would.
+#include "support/BuiltPaths.h"
 #include "host/Vst3FactoryProbe.h"
 #include "support/HostedPlugin.h"
 #include "Processor/ParameterIds.h"
@@ -299,7 +300,7 @@ INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, ::testing::Values (Format::vs
 
 TEST (Vst3Factory, ClassIdsCarryTheManufacturerAndPluginCodes)
 {
-    const juce::File bundle (THUDLANTERN_TEST_VST3_BUNDLE);
+    const juce::File bundle (Thudlantern::Testing::Built::vst3Bundle);
     const auto binary = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Thudlantern.so");
     std::string error;
     const auto classes = readVst3Factory (binary.getFullPathName().toStdString(), error);

@@ -1,5 +1,6 @@
 // Runs the built thudlantern-art as a user would: it never replaces a picture unasked, and says
 // what went wrong in one line.
+#include "support/BuiltPaths.h"
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -9,7 +10,7 @@ namespace
 {
 Thudlantern::Testing::ToolRun runArt (const juce::StringArray& args)
 {
-    juce::StringArray command { THUDLANTERN_ART_TOOL };
+    juce::StringArray command { Thudlantern::Testing::Built::artTool };
     command.addArray (args);
     return Thudlantern::Testing::runTool (command);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The built plug-in bundles, loaded through JUCE's own VST3 and LV2 hosting as a host would.
-// Binaries that use this define THUDLANTERN_TEST_VST3_BUNDLE and THUDLANTERN_TEST_LV2_BUNDLE.
+// Binaries that use this are given the bundles' paths in BuiltPaths.cpp.
+#include "support/BuiltPaths.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -25,12 +26,12 @@ public:
         if (format == PluginFormat::vst3)
         {
             pluginFormat = std::make_unique<juce::VST3PluginFormat>();
-            pluginFormat->findAllTypesForFile (descriptions, THUDLANTERN_TEST_VST3_BUNDLE);
+            pluginFormat->findAllTypesForFile (descriptions, Thudlantern::Testing::Built::vst3Bundle);
         }
         else
         {
             pluginFormat = std::make_unique<juce::LV2PluginFormat>();
-            const juce::File bundle (THUDLANTERN_TEST_LV2_BUNDLE);
+            const juce::File bundle (Thudlantern::Testing::Built::lv2Bundle);
             // The host's LV2 world also holds every plug-in installed on the machine.
             for (const auto& uri :
                  pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), true, false))

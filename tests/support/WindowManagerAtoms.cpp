@@ -31,4 +31,11 @@ void internWindowManagerAtoms()
     }
 #endif
 }
+
+namespace
+{
+// Programs that open windows link this file; the atoms must exist before JUCE looks them up (it
+// keeps what it found for the life of the process), so they are made before main runs.
+[[maybe_unused]] const bool atomsInterned = (internWindowManagerAtoms(), true);
+} // namespace
 } // namespace Thudlantern::Testing

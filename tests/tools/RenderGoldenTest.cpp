@@ -2,6 +2,7 @@
 // outputs recorded before the processor was taken apart into its parts. A reshaping of the code must
 // leave every one of them identical; a change that is meant to change the sound updates the table
 // (THUDLANTERN_PRINT_RENDER_HASHES=1 prints the new rows) and says why in its commit.
+#include "support/BuiltPaths.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +54,14 @@ TEST (RenderGolden, DemoAndSettingsTableRenderExactlyAsRecorded)
     const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
                          .getChildFile ("thudlantern-golden-" + juce::String (juce::Random().nextInt64()));
     ASSERT_TRUE (dir.createDirectory());
-    ASSERT_EQ (run ({ THUDLANTERN_DEMO_GEN_TOOL, "--out", dir.getFullPathName() }), "");
+    ASSERT_EQ (run ({ Thudlantern::Testing::Built::demoGenTool, "--out", dir.getFullPathName() }), "");
     const bool printing = juce::SystemStats::getEnvironmentVariable ("THUDLANTERN_PRINT_RENDER_HASHES", {}).isNotEmpty();
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         const auto output = dir.getChildFile ("out.wav");
-        juce::StringArray command { THUDLANTERN_RENDER_TOOL,
+        juce::StringArray command { Thudlantern::Testing::Built::renderTool,
                                     "--bass",
                                     dir.getChildFile ("demo-bass.wav").getFullPathName(),
                                     "--kick",

@@ -1,4 +1,5 @@
 // Runs the built thudlantern-render as a user would and checks what it says and writes.
+#include "support/BuiltPaths.h"
 #include "support/StateFixtures.h"
 #include "support/ToolRun.h"
 
@@ -9,7 +10,7 @@ namespace
 {
 Thudlantern::Testing::ToolRun runRender (const juce::StringArray& args)
 {
-    juce::StringArray command { THUDLANTERN_RENDER_TOOL };
+    juce::StringArray command { Thudlantern::Testing::Built::renderTool };
     command.addArray (args);
     return Thudlantern::Testing::runTool (command);
 }
@@ -158,7 +159,7 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
 // hit the render counted.
 TEST_F (RenderToolTest, PlotsTheDemoRenderWithEveryKickHit)
 {
-    auto gen = Thudlantern::Testing::runTool ({ THUDLANTERN_DEMO_GEN_TOOL, "--out", path (dir) });
+    auto gen = Thudlantern::Testing::runTool ({ Thudlantern::Testing::Built::demoGenTool, "--out", path (dir) });
     ASSERT_EQ (gen.exitCode, 0) << gen.output;
 
     for (const int scale : { 1, 2 })

@@ -1,5 +1,6 @@
 // The LV2 description in the built bundle, as Linux hosts read it: sidechain ports marked, scale
 // points in each parameter's own units matching its texts, the program named.
+#include "support/BuiltPaths.h"
 #include "Lv2Description.h"
 #include "ValidationSupport.h"
 
@@ -7,7 +8,7 @@ using namespace Thudlantern::Validation;
 
 namespace
 {
-juce::String bundleFile (const char* name) { return juce::File (THUDLANTERN_TEST_LV2_BUNDLE).getChildFile (name).loadFileAsString(); }
+juce::String bundleFile (const char* name) { return juce::File (Thudlantern::Testing::Built::lv2Bundle).getChildFile (name).loadFileAsString(); }
 
 // The statement that starts with "plug:NAME" alone on a line, up to the blank line after it.
 juce::String statementOf (const juce::String& ttl, const juce::String& subject)

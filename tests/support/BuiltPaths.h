@@ -1,0 +1,17 @@
+#pragma once
+
+// Where the programs and bundles a test starts were built. The test sources compile once and link
+// into the plain and the sanitized test programs, and each of those runs the programs and bundles
+// of its own build, so the paths are not compiled into the tests: each test program compiles
+// BuiltPaths.cpp with its own. A path the program was not given is empty.
+namespace Thudlantern::Testing::Built
+{
+extern const char* const vst3Bundle;
+extern const char* const lv2Bundle;
+extern const char* const standalone;
+extern const char* const renderTool;
+extern const char* const demoGenTool;
+extern const char* const artTool;
+extern const char* const statsCounter;
+extern const char* const uiSettingsWorker;
+} // namespace Thudlantern::Testing::Built
