@@ -9,7 +9,7 @@
 #     RUNS ...               targets the tests start, told to the program through BuiltPaths.cpp:
 #                            Thudlantern_VST3, Thudlantern_LV2, Thudlantern_Standalone, or a program
 #     INCLUDES ... DEFINES ... OPTIONS ...   for the test sources
-#     LABELS ...             CTest labels (each twin adds "sanitized")
+#     LABELS <label>         a CTest label for the plain tests (the twin's are labelled "sanitized")
 #     TEST_PREFIX <prefix>   before each discovered test's name
 #     NO_SHARED_CODE         the tests do not use JUCE or the plug-in's shared code
 #     NO_DISCOVERY           the caller adds the tests itself)
@@ -21,11 +21,9 @@ file(MAKE_DIRECTORY "${THUDLANTERN_TEST_HOME}")
 # user (an older copy of the plug-in in ~/.lv2, say, which JUCE's LV2 host would load in place of
 # the one just built) and no settings file of the user's reach the tests, and no test writes into
 # the user's home.
+# (One variable only: GoogleTest's discovery cannot hand on a list of them. The sanitizers'
+# settings are compiled into the sanitized programs.)
 set(THUDLANTERN_TEST_ENVIRONMENT "HOME=${THUDLANTERN_TEST_HOME}")
-set(THUDLANTERN_SANITIZED_TEST_ENVIRONMENT
-  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0"
-  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp:print_suppressions=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 
 # The path a RUNS entry stands for, in a variant.
 function(thudlantern_built_path out item variant)
@@ -95,21 +93,22 @@ function(thudlantern_test_program name)
           endif()
         endif()
       endforeach()
-      target_link_options(${program} PRIVATE ${THUDLANTERN_SANITIZER_LINK_OPTIONS})
+      thudlantern_sanitize_program(${program})
       set_target_properties(${program} PROPERTIES EXCLUDE_FROM_ALL ON)
       set_property(GLOBAL APPEND PROPERTY THUDLANTERN_SANITIZED_TEST_PROGRAMS ${program})
-      list(APPEND labels sanitized)
-      list(APPEND environment ${THUDLANTERN_SANITIZED_TEST_ENVIRONMENT})
+      # One label: GoogleTest's discovery cannot hand on a list of them either.
+      set(labels sanitized)
       set(prefix "sanitized.${prefix}")
       set(timeout 900)
     endif()
 
     set_property(GLOBAL APPEND PROPERTY THUDLANTERN_TEST_PROGRAMS_${variant} ${program})
     if(NOT ARG_NO_DISCOVERY)
-      set(discover_args DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
+      set(properties TIMEOUT ${timeout} ENVIRONMENT "${environment}")
       if(labels)
-        list(APPEND discover_args LABELS "${labels}")
+        list(APPEND properties LABELS ${labels})
       endif()
+      set(discover_args DISCOVERY_TIMEOUT 120 PROPERTIES ${properties})
       if(prefix)
         list(APPEND discover_args TEST_PREFIX "${prefix}")
       endif()
@@ -130,7 +129,6 @@ function(thudlantern_add_variant_test name program)
     if(variant STREQUAL "sanitized")
       set(test_name "sanitized.${name}")
       list(APPEND labels sanitized)
-      list(APPEND environment ${THUDLANTERN_SANITIZED_TEST_ENVIRONMENT})
     endif()
     add_test(NAME ${test_name} COMMAND ${target} ${ARG_ARGS})
     set_tests_properties(${test_name} PROPERTIES TIMEOUT 900 ENVIRONMENT "${environment}")

@@ -64,6 +64,16 @@ function(thudlantern_sanitize target)
   target_link_options(${target} PRIVATE ${THUDLANTERN_SANITIZER_LINK_OPTIONS})
 endfunction()
 
+# A sanitized program also carries the sanitizers' settings (tests/sanitizers/SanitizerOptions.cpp).
+function(thudlantern_sanitize_program target)
+  thudlantern_sanitize(${target})
+  target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/sanitizers/SanitizerOptions.cpp)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/tests/sanitizers/SanitizerOptions.cpp TARGET_DIRECTORY ${target}
+    PROPERTY COMPILE_DEFINITIONS THUDLANTERN_LSAN_SUPPRESSIONS="${CMAKE_SOURCE_DIR}/tests/sanitizers/lsan.supp")
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/tests/sanitizers/SanitizerOptions.cpp TARGET_DIRECTORY ${target}
+    PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # A library of our code that links the shared code: built once per variant, sanitized in the
 # sanitized one. LINK names plain targets; each variant links the matching twins.
 #   thudlantern_library(<name> SOURCES ... [LINK ...] [PUBLIC_INCLUDES ...] [PRIVATE_INCLUDES ...] [NO_SHARED_CODE])
@@ -106,7 +116,7 @@ function(thudlantern_program name)
     target_include_directories(${target} PRIVATE ${ARG_PRIVATE_INCLUDES})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     if(variant STREQUAL "sanitized")
-      thudlantern_sanitize(${target})
+      thudlantern_sanitize_program(${target})
       set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} EXCLUDE_FROM_ALL ON
         RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/sanitized)
     endif()
