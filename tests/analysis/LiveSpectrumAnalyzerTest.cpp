@@ -13,6 +13,7 @@
 namespace
 {
 using namespace Thudlantern;
+using Thudlantern::Testing::waitForFullPass;
 using Thudlantern::Testing::waitUntil;
 
 void pushSine (LiveSpectrumAnalyzer& analyser, double hz, double sampleRate, double seconds, float amplitude)
@@ -68,8 +69,8 @@ TEST (LiveSpectrumAnalyzer, ComputesNothingWhileNoDisplayIsOpen)
     analyser->prepare (48000.0);
     pushSine (*analyser, 100.0, 48000.0, 0.5, 0.5f);
 
-    // Several passes' worth of time with a full window queued.
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
+    // A whole pass over the full window has run: with a display open it would have published.
+    ASSERT_TRUE (waitForFullPass (*analyser));
     EXPECT_FALSE (analyser->frames.hasFresh());
     EXPECT_FALSE (analyser->frames.acquire().valid);
 
@@ -84,14 +85,17 @@ TEST (LiveSpectrumAnalyzer, PrepareDiscardsTheOldWindow)
     analyser->activeViewers = 1;
     analyser->prepare (48000.0);
     pushSine (*analyser, 100.0, 48000.0, 0.4, 0.5f);
-    ASSERT_TRUE (waitUntil ([&] { return analyser->frames.hasFresh(); }));
+    // Once a pass has run over all of it, no frame of the old window is still to come, and
+    // taking the last one leaves nothing fresh that the new window did not make.
+    ASSERT_TRUE (waitForFullPass (*analyser));
+    ASSERT_TRUE (analyser->frames.hasFresh());
     analyser->frames.acquire();
 
     // After a new prepare, a whole new window must arrive before the next frame.
     analyser->prepare (44100.0);
     pushSine (*analyser, 100.0, 44100.0, 0.1, 0.5f);
-    std::this_thread::sleep_for (std::chrono::milliseconds (30));
-    EXPECT_FALSE (analyser->frames.hasFresh());
+    ASSERT_TRUE (waitForFullPass (*analyser));
+    EXPECT_FALSE (analyser->frames.hasFresh()) << "a tenth of a second made a frame: the old window was kept";
     EXPECT_EQ (analyser->geometry().decimation, 11);
 }
 

@@ -40,6 +40,8 @@ void LiveSpectrumAnalyzer::run()
             const juce::ScopedNoDenormals noDenormals;
             runPass (analyse);
         }
+        // Release: whoever sees the new count also sees the frame this pass published.
+        passes.fetch_add (1, std::memory_order_release);
 
         wait (kPassIntervalMs);
     }

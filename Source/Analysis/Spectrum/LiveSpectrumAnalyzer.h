@@ -9,6 +9,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 
 namespace Thudlantern
@@ -42,6 +43,11 @@ public:
 
     bool isAnalyserRunning() const { return isThreadRunning(); }
 
+    // Any thread: passes the analyser thread has finished, counted across prepare() calls. It is
+    // how a test proves that no frame came: a frame that never arrives cannot be waited for, but a
+    // pass begun after the last push, which would have published it, can.
+    std::uint64_t completedPasses() const noexcept { return passes.load (std::memory_order_acquire); }
+
     // Set before prepare(); called on the analyser thread, under its lock, with
     // each new frame just before that frame is published.
     std::function<void (const LiveSpectrumFrame&)> onFrame;
@@ -64,5 +70,6 @@ private:
     juce::CriticalSection lock; // held by the analyser thread for each pass and by prepare()
     SpectrumPipeline pipeline;  // analyser thread, under lock
     float drainBlock[SampleBlockFifo::kBlockSize] {}; // analyser thread, under lock
+    std::atomic<std::uint64_t> passes { 0 };           // raised by the analyser thread only
 };
 } // namespace Thudlantern
