@@ -6,7 +6,8 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test test-sanitized test-asan demo install bench fuzz clean
+.PHONY: all deps configure build test test-sanitized test-asan demo install bench fuzz clean \
+  windows windows-configure windows-reference test-windows
 
 all: build
 
@@ -36,6 +37,7 @@ timed = start=$$(date +%s); $(2) && echo "== $(1): $$(( $$(date +%s) - start )) 
 test: build
 	@$(call timed,plain tests,cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -LE sanitized -E '_sanitized_NOT_BUILT$$')
 	@$(MAKE) test-sanitized
+	@$(MAKE) test-windows
 
 test-sanitized: configure
 	@$(call timed,sanitized build,cmake --build $(BUILD) -j$(JOBS) --target thudlantern_sanitized_tests)
@@ -59,6 +61,41 @@ demo: build
 	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
 	  --set depth=12 --set width=2 --set release=120 --window --scale 2 -o $(DEMO)/screenshot@2x.png --force
 	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, plot.png, screenshot.png, screenshot@2x.png, displays.png, displays@2x.png"
+
+# The Windows VST3, cross-built with MinGW-w64 in a tree of its own; the image libraries it needs
+# are built once from Debian's sources into $(WINDOWS_BUILD)/deps (scripts/windows-deps.sh).
+WINDOWS_BUILD ?= build-windows
+WINDOWS_DEPS := $(abspath $(WINDOWS_BUILD))/deps
+WINDOWS_REFERENCE := $(abspath $(BUILD))/windows-reference
+WINDOWS_VST3 := $(WINDOWS_BUILD)/Source/Thudlantern_artefacts/Release/VST3/Thudlantern.vst3
+windows-configure:
+	@scripts/windows-deps.sh $(WINDOWS_DEPS)
+	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchains/mingw-w64-x86_64.cmake) \
+	  -DTHUDLANTERN_WINDOWS_DEPS=$(WINDOWS_DEPS) -DTHUDLANTERN_LINUX_REFERENCE=$(WINDOWS_REFERENCE) \
+	  -DTHUDLANTERN_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+
+windows: windows-configure
+	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target Thudlantern_VST3)
+	@echo "Windows plug-in: $(abspath $(WINDOWS_VST3)) (copy it to C:\Program Files\Common Files\VST3)"
+
+# What the Windows tools' output is compared with: the Linux build's render and window pictures of
+# the demo, with the settings tests/windows/WindowsToolsTest.cpp gives the Windows tools.
+windows-reference: build
+	@mkdir -p $(WINDOWS_REFERENCE)
+	@$(BUILD)/tools/thudlantern-demo-gen --out $(WINDOWS_REFERENCE) >/dev/null
+	@$(RENDER) --bass $(WINDOWS_REFERENCE)/demo-bass.wav --kick $(WINDOWS_REFERENCE)/demo-kick.wav --force \
+	  --auto-root --set depth=12 --set width=2 --set release=120 -o $(WINDOWS_REFERENCE)/bass-carved.wav \
+	  --screenshot $(WINDOWS_REFERENCE)/screenshot.png >/dev/null
+	@$(RENDER) --bass $(WINDOWS_REFERENCE)/demo-bass.wav --kick $(WINDOWS_REFERENCE)/demo-kick.wav --force \
+	  --auto-root --set depth=12 --set width=2 --set release=120 -o $(WINDOWS_REFERENCE)/bass-carved.wav \
+	  --screenshot $(WINDOWS_REFERENCE)/screenshot@2x.png --scale 2 >/dev/null
+
+# The Windows bundle and tools under Wine, on a virtual display: the validation suite and the
+# comparison with the Linux build.
+test-windows: windows-configure windows-reference
+	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
+	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS))
 
 install: build
 	@cmake --install $(BUILD)
@@ -90,4 +127,4 @@ fuzz:
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -print_final_stats=1 $(FUZZ_ARGS)
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

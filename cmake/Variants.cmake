@@ -115,6 +115,11 @@ function(thudlantern_program name)
     target_link_libraries(${target} PRIVATE ${libs})
     target_include_directories(${target} PRIVATE ${ARG_PRIVATE_INCLUDES})
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    if(WIN32 AND NOT MSVC)
+      # Windows hands a program its arguments in the ANSI code page, which loses any other
+      # character of a file name; our programs take the wide ones (tools/common/ToolMain.h).
+      target_link_options(${target} PRIVATE -municode)
+    endif()
     if(variant STREQUAL "sanitized")
       thudlantern_sanitize_program(${target})
       set_target_properties(${target} PROPERTIES OUTPUT_NAME ${name} EXCLUDE_FROM_ALL ON

@@ -1,6 +1,5 @@
 // Loads the built plug-in bundles through JUCE's own VST3 and LV2 hosting, as a host would.
 #include "support/BuiltPaths.h"
-#include "host/Vst3FactoryProbe.h"
 #include "support/HostedPlugin.h"
 #include "Processor/ParameterIds.h"
 #include "support/RichStateChecks.h"
@@ -297,52 +296,3 @@ TEST_P (PluginHostVst3Test, ProjectReopenedInAHostsOrderKeepsItsKickSnapshot)
 INSTANTIATE_TEST_SUITE_P (Vst3, PluginHostVst3Test, ::testing::Values (Format::vst3), formatName);
 
 INSTANTIATE_TEST_SUITE_P (Formats, PluginHostTest, ::testing::Values (Format::vst3, Format::lv2), formatName);
-
-TEST (Vst3Factory, ClassIdsCarryTheManufacturerAndPluginCodes)
-{
-    const juce::File bundle (Thudlantern::Testing::Built::vst3Bundle);
-    const auto binary = bundle.getChildFile ("Contents").getChildFile ("x86_64-linux").getChildFile ("Thudlantern.so");
-    std::string error;
-    const auto classes = readVst3Factory (binary.getFullPathName().toStdString(), error);
-    ASSERT_TRUE (error.empty()) << error;
-
-    // A FUID is four 32-bit words. Windows keeps it in COM order (first word and the two halves
-    // of the second little-endian); every other platform stores the words big-endian.
-    auto expected = [] (std::uint32_t w1, std::uint32_t w2)
-    {
-        const std::uint32_t words[] = { w1, w2, 0x517a726e /* "Qzrn" */, 0x54646c71 /* "Tdlq" */ };
-        std::array<unsigned char, 16> cid {};
-        for (int w = 0; w < 4; ++w)
-            for (int b = 0; b < 4; ++b)
-                cid[(size_t) (w * 4 + b)] = (unsigned char) (words[w] >> (24 - 8 * b));
-#if JUCE_WINDOWS
-        std::reverse (cid.begin(), cid.begin() + 4);
-        std::reverse (cid.begin() + 4, cid.begin() + 6);
-        std::reverse (cid.begin() + 6, cid.begin() + 8);
-#endif
-        return cid;
-    };
-    const auto componentId = expected (0xABCDEF01, 0x9182FAEB);
-    const auto controllerId = expected (0xABCDEF01, 0x1234ABCD);
-#if JUCE_WINDOWS
-    EXPECT_EQ (componentId,
-               (std::array<unsigned char, 16> { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 'Q', 'z', 'r', 'n', 'T', 'd', 'l', 'q' }));
-#endif
-    bool sawComponent = false, sawController = false;
-    for (const auto& c : classes)
-    {
-        EXPECT_EQ (c.name, "Thudlantern");
-        if (c.category == "Audio Module Class")
-        {
-            sawComponent = true;
-            EXPECT_EQ (c.cid, componentId);
-        }
-        else if (c.category == "Component Controller Class")
-        {
-            sawController = true;
-            EXPECT_EQ (c.cid, controllerId);
-        }
-    }
-    EXPECT_TRUE (sawComponent);
-    EXPECT_TRUE (sawController);
-}

@@ -2,32 +2,42 @@
 
 #include <pluginterfaces/base/ipluginbase.h>
 
+#include <juce_core/juce_core.h>
+
 #include <cstring>
-#include <dlfcn.h>
 
 namespace Thudlantern::Testing
 {
 std::vector<Vst3ClassRecord> readVst3Factory (const std::string& modulePath, std::string& error)
 {
     std::vector<Vst3ClassRecord> records;
-    void* handle = dlopen (modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
+    juce::DynamicLibrary module;
+    if (! module.open (juce::String::fromUTF8 (modulePath.c_str())))
     {
-        error = dlerror();
+        error = "cannot load " + modulePath;
         return records;
     }
 
-    using EntryFn = bool (*) (void*);
-    using ExitFn = bool (*)();
+    // A host enters the module before asking for its factory: Linux modules by ModuleEntry with
+    // their handle, Windows ones by InitDll.
+    using PlainFn = bool (*)();
     using FactoryFn = Steinberg::IPluginFactory* (*)();
-    auto moduleEntry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
-    auto moduleExit = reinterpret_cast<ExitFn> (dlsym (handle, "ModuleExit"));
-    auto getFactory = reinterpret_cast<FactoryFn> (dlsym (handle, "GetPluginFactory"));
+#if JUCE_WINDOWS
+    auto initDll = reinterpret_cast<PlainFn> (module.getFunction ("InitDll"));
+    auto enter = [&] { return initDll == nullptr || initDll(); };
+    auto moduleExit = reinterpret_cast<PlainFn> (module.getFunction ("ExitDll"));
+#else
+    using EntryFn = bool (*) (void*);
+    auto moduleEntry = reinterpret_cast<EntryFn> (module.getFunction ("ModuleEntry"));
+    auto enter = [&] { return moduleEntry == nullptr || moduleEntry (module.getNativeHandle()); };
+    auto moduleExit = reinterpret_cast<PlainFn> (module.getFunction ("ModuleExit"));
+#endif
+    auto getFactory = reinterpret_cast<FactoryFn> (module.getFunction ("GetPluginFactory"));
 
     if (getFactory == nullptr)
         error = "GetPluginFactory not exported";
-    else if (moduleEntry != nullptr && ! moduleEntry (handle))
-        error = "ModuleEntry failed";
+    else if (! enter())
+        error = "the module refused to be entered";
     else if (auto* factory = getFactory())
     {
         for (Steinberg::int32 i = 0; i < factory->countClasses(); ++i)
@@ -48,7 +58,6 @@ std::vector<Vst3ClassRecord> readVst3Factory (const std::string& modulePath, std
     else
         error = "GetPluginFactory returned null";
 
-    dlclose (handle);
     return records;
 }
 } // namespace Thudlantern::Testing

@@ -28,6 +28,7 @@ public:
             pluginFormat = std::make_unique<juce::VST3PluginFormat>();
             pluginFormat->findAllTypesForFile (descriptions, Thudlantern::Testing::Built::vst3Bundle);
         }
+#if JUCE_PLUGINHOST_LV2
         else
         {
             pluginFormat = std::make_unique<juce::LV2PluginFormat>();
@@ -38,6 +39,7 @@ public:
                 if (uri == JucePlugin_LV2URI)
                     pluginFormat->findAllTypesForFile (descriptions, uri);
         }
+#endif
     }
 
     // The one effect the bundle holds, or nullptr when it shows none or several.

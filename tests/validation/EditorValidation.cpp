@@ -175,4 +175,4 @@ TEST_P (EditorValidation, OpensAndClosesFiftyTimesWhileProcessingAndLeavesNothin
     instance->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (Targets, EditorValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);
+INSTANTIATE_TEST_SUITE_P (Targets, EditorValidation, everyTarget(), targetName);

@@ -139,4 +139,4 @@ TEST_P (IdentityValidation, ParametersWithIdsNamesStepsAndTexts)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Targets, IdentityValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);
+INSTANTIATE_TEST_SUITE_P (Targets, IdentityValidation, everyTarget(), targetName);

@@ -143,4 +143,4 @@ TEST_P (ParameterValidation, BypassOnOffAndSavedWithTheState)
     reopenedWatch.expectClean ("reopened bypassed");
 }
 
-INSTANTIATE_TEST_SUITE_P (Targets, ParameterValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);
+INSTANTIATE_TEST_SUITE_P (Targets, ParameterValidation, everyTarget(), targetName);

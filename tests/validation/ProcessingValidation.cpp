@@ -119,4 +119,4 @@ TEST_P (ProcessingValidation, VariableBlockSizesInOneRun)
     watch.expectClean ("variable blocks");
 }
 
-INSTANTIATE_TEST_SUITE_P (Targets, ProcessingValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);
+INSTANTIATE_TEST_SUITE_P (Targets, ProcessingValidation, everyTarget(), targetName);

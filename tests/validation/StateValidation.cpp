@@ -112,4 +112,4 @@ TEST_P (StateValidation, StateFromOneInstanceIntoAnotherWhileBothProcess)
     targetWatch.expectClean ("target");
 }
 
-INSTANTIATE_TEST_SUITE_P (Targets, StateValidation, testing::Values (Target::vst3, Target::lv2, Target::inProcess), targetName);
+INSTANTIATE_TEST_SUITE_P (Targets, StateValidation, everyTarget(), targetName);

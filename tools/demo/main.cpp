@@ -1,17 +1,19 @@
 // thudlantern-demo-gen: writes the deterministic demo kick and bass used by `make demo`.
+#include "common/ToolMain.h"
 #include "demo/DemoSignals.h"
 #include "render/AudioFiles.h"
 
 #include <cstdio>
 
-int main (int argc, char** argv)
+THUDLANTERN_TOOL_MAIN (argc, argv)
 {
-    if (argc != 3 || juce::String (argv[1]) != "--out")
+    const auto args = Thudlantern::Tools::argumentsOf (argc, argv);
+    if (args.size() != 2 || args[0] != "--out")
     {
         std::fprintf (stderr, "usage: thudlantern-demo-gen --out FOLDER\n");
         return 1;
     }
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[2]));
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
     const Thudlantern::Demo::DemoSettings settings;
 
     const auto kickFile = folder.getChildFile ("demo-kick.wav");

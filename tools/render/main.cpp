@@ -1,5 +1,6 @@
 // thudlantern-render: runs the real processor offline over a bass file with a kick on the sidechain.
 #include "Processor/ParameterIds.h"
+#include "common/ToolMain.h"
 #include "display/DisplayPicture.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "render/AudioFiles.h"
@@ -289,11 +290,8 @@ int run (const juce::StringArray& args)
 }
 } // namespace
 
-int main (int argc, char** argv)
+THUDLANTERN_TOOL_MAIN (argc, argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-    return run (args);
+    return run (Thudlantern::Tools::argumentsOf (argc, argv));
 }
