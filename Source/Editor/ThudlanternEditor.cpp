@@ -278,11 +278,13 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
     }
     else
     {
-        releaseAttachment = std::make_unique<SliderAttachment> (tree, id::release, release);
-        release.textFromValueFunction = [] (double v) { return juce::String (v, 1) + " ms"; };
+        // The sync handlers go first: the attachment sets the knob to the parameter at once, and a
+        // handler still in place would snap that value to a division and change the division.
         release.onValueChange = nullptr;
         release.onDragStart = [this] { releaseDragOpen = true; };
         release.onDragEnd = [this] { releaseDragOpen = false; };
+        releaseAttachment = std::make_unique<SliderAttachment> (tree, id::release, release);
+        release.textFromValueFunction = [] (double v) { return juce::String (v, 1) + " ms"; };
     }
 
     // A drag that was under way carries on, on the knob's new target.
