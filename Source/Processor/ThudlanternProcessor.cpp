@@ -95,7 +95,7 @@ void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
 void ThudlanternProcessor::releaseResources() {}
 
-Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position)
+Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed)
 {
     Thudlantern::BlockSettings settings;
     settings.carveFrequencyHz = getRootFrequencyHz();
@@ -105,7 +105,7 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     settings.attackMs = valueOf (raw.attack);
     settings.hpfHz = valueOf (raw.hpf);
     settings.lengthPercent = valueOf (raw.length);
-    settings.bypass = valueOf (raw.bypass) > 0.5f;
+    settings.bypass = hostBypassed || valueOf (raw.bypass) > 0.5f;
     settings.delta = valueOf (raw.delta) > 0.5f;
     settings.hostPlaying = position == nullptr || position->getIsPlaying();
 
@@ -130,7 +130,13 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     return settings;
 }
 
-void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { render (buffer, false); }
+
+// The host's own bypass where the format has one apart from our parameter (LV2's enable port): the
+// same crossfade to the dry signal as the parameter's, and the analysis keeps listening.
+void ThudlanternProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { render (buffer, true); }
+
+void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     juce::ScopedNoDenormals noDenormals;
     rootCalibrator.stampBlockTime();
@@ -145,7 +151,7 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (auto* hostPlayHead = getPlayHead())
         position = hostPlayHead->getPosition();
 
-    const auto settings = readBlockSettings (position.hasValue() ? &*position : nullptr);
+    const auto settings = readBlockSettings (position.hasValue() ? &*position : nullptr, hostBypassed);
 
     if (calibratorResetRequest.exchange (false))
     {
@@ -178,7 +184,14 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 double ThudlanternProcessor::getTailLengthSeconds() const { return 0.0; }
 bool ThudlanternProcessor::acceptsMidi() const { return false; }
 bool ThudlanternProcessor::producesMidi() const { return false; }
-juce::AudioProcessorParameter* ThudlanternProcessor::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* ThudlanternProcessor::getBypassParameter() const
+{
+    // JUCE's LV2 wrapper writes the parameter it is given here from the host's enable port before
+    // every block: the user's bypass would snap back at once and every block would report a change.
+    // In LV2 the bypass stays an ordinary parameter, and the enable port reaches
+    // processBlockBypassed instead.
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+}
 
 juce::AudioProcessorEditor* ThudlanternProcessor::createEditor() { return new ThudlanternEditor (*this); }
 
