@@ -147,8 +147,6 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
         tune.updateText();
     };
 
-    for (auto* parameterId : { id::root, id::oct, id::tune })
-        tree.addParameterListener (parameterId, this);
     startTimerHz (20);
     timerCallback();
 
@@ -182,8 +180,6 @@ ThudlanternEditor::~ThudlanternEditor()
     resizeCover.stop();
     removeMouseListener (&cursorRefresher);
     removeMouseListener (&cornerReleaseListener);
-    for (auto* parameterId : { id::root, id::oct, id::tune })
-        processor.getParameterTree().removeParameterListener (parameterId, this);
 
     // A gesture the release knob opened must not outlive the window.
     if (divisionGestureOpen)
@@ -218,8 +214,6 @@ float ThudlanternEditor::releaseDivisionMs (int index) const
 {
     return Thudlantern::divisionToMs (index, Thudlantern::usableTempo (processor.getMeters().tempoBpm.load()));
 }
-
-void ThudlanternEditor::parameterChanged (const juce::String&, float) { processor.getPositions().rootEditedByHand(); }
 
 void ThudlanternEditor::updateReleaseAttachment (bool sync)
 {

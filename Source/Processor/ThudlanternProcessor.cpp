@@ -2,6 +2,7 @@
 
 #include "Editor/ThudlanternEditor.h"
 
+#include "Analysis/Spectrum/DisplayTilt.h"
 #include "Engine/CarveFrequency.h"
 #include "Engine/ReleaseTiming.h"
 #include "Processor/ParameterIds.h"
@@ -57,6 +58,13 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
         parameters.addParameterListener (parameterId, this);
 
     rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) { positions.handleCalibrationResult (result); };
+    // Each live kick frame holds up the level kick curves are scaled against, on the analyser's
+    // thread as the frame is made, whoever reads the frames.
+    kickSpectrumAnalyzer.onFrame = [this] (const Thudlantern::LiveSpectrumFrame& frame)
+    {
+        if (Thudlantern::carriesSound (frame) && meters.sidechainUsable())
+            rootCalibrator.getSnapshots().decayReferencePeak ((float) Thudlantern::tiltWeightedPeak (frame.magnitudes));
+    };
     // An empty folder means nobody's statistics (offline tools).
     if (statisticsFolder != juce::File())
         rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
@@ -153,12 +161,6 @@ void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBy
 
     const auto settings = readBlockSettings (position.hasValue() ? &*position : nullptr, hostBypassed);
 
-    if (calibratorResetRequest.exchange (false))
-    {
-        engine.resetCalibratorFeed();
-        rootCalibrator.resetOnsetDetector();
-    }
-
     Thudlantern::BlockIo io;
     io.mainIn = mainIn.getArrayOfReadPointers();
     io.mainOut = mainOut.getArrayOfWritePointers();
@@ -168,6 +170,14 @@ void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBy
     io.numSidechainChannels = sidechain.getNumChannels();
 
     const auto result = engine.process (io, settings, &analysisTap);
+
+    // A new sidechain starts the detection's listening afresh: its background level and any onset
+    // in progress belong to the old one.
+    if (sidechainWatch.observe (io.numSidechainChannels, io.numSidechainChannels >= 1 && ! engine.sidechainIsCopy()))
+    {
+        engine.resetCalibratorFeed();
+        rootCalibrator.resetOnsetDetector();
+    }
 
     meters.sidechainChannelCount.store (io.numSidechainChannels);
     meters.sidechainIsCopy.store (engine.sidechainIsCopy());
@@ -239,6 +249,35 @@ void ThudlanternProcessor::endGestures (const juce::StringArray& parameterIds)
             parameter->endChangeGesture();
 }
 
+ThudlanternProcessor::CalibratorView ThudlanternProcessor::getCalibratorView() const
+{
+    return { rootCalibrator.getState(), rootCalibrator.isAutoStarted(), rootCalibrator.secondsLeft() };
+}
+
+Thudlantern::AnalysisFeeds ThudlanternProcessor::getAnalysisFeeds() noexcept
+{
+    return { kickSpectrumAnalyzer.frames, bassSpectrumAnalyzer.covers, rootCalibrator.getSnapshots().displaySnapshots };
+}
+
+void ThudlanternProcessor::displayOpened() noexcept
+{
+    bassSpectrumAnalyzer.analyser.activeViewers.fetch_add (1);
+    kickSpectrumAnalyzer.activeViewers.fetch_add (1);
+}
+
+void ThudlanternProcessor::displayClosed() noexcept
+{
+    bassSpectrumAnalyzer.analyser.activeViewers.fetch_sub (1);
+    kickSpectrumAnalyzer.activeViewers.fetch_sub (1);
+}
+
+void ThudlanternProcessor::runMessageThreadWork()
+{
+    releaseHandOver.deliver();
+    if (sidechainWatch.takeChange())
+        positions.sidechainChanged();
+}
+
 void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
 
 void ThudlanternProcessor::toggleDelta() { deltaParameter->setValueNotifyingHost (deltaParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
@@ -261,6 +300,9 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     const bool isRoot = parameterId == id::root;
     if (! isRoot && parameterId != id::oct && parameterId != id::tune)
         return;
+
+    // A root the user or the host moved is no longer the detection's, window or no window.
+    positions.rootEditedByHand();
 
     if (parameterId == id::tune)
         tuneResetGeneration.store (0);

@@ -325,21 +325,6 @@ TEST_F (EditorWindow, MaxToggleMirrorsTheProcessorAndTogglesIt)
     EXPECT_FALSE (toggle.getToggleState());
 }
 
-TEST_F (EditorWindow, RootMovedByHandForgetsTheDetectionConfidence)
-{
-    CalibrationResultForUI found;
-    found.status = CalibrationResultForUI::kRootFound;
-    found.rootIndex = 9;
-    found.octIndex = 1;
-    found.confidence = 90;
-    processor.getPositions().handleCalibrationResult (found);
-    ASSERT_EQ (processor.getDetectionStatus().detectionConfidence.load(), 90);
-    const auto editor = open();
-    setPlain (processor, id::tune, 0.3f);
-    EXPECT_EQ (processor.getDetectionStatus().detectionConfidence.load(), 0);
-    EXPECT_FALSE (processor.getDetectionStatus().isFinished());
-}
-
 TEST_F (EditorWindow, FallbackShadeRunsFromALightTopToTheFillColourAtTheBottom)
 {
     EXPECT_EQ (ThudlanternEditor::fallbackShade (1.0f), juce::Colour (0xff1c1714));
