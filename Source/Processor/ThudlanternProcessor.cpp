@@ -171,14 +171,6 @@ void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBy
 
     const auto result = engine.process (io, settings, &analysisTap);
 
-    // A new sidechain starts the detection's listening afresh: its background level and any onset
-    // in progress belong to the old one.
-    if (sidechainWatch.observe (io.numSidechainChannels, io.numSidechainChannels >= 1 && ! engine.sidechainIsCopy()))
-    {
-        engine.resetCalibratorFeed();
-        rootCalibrator.resetOnsetDetector();
-    }
-
     meters.sidechainChannelCount.store (io.numSidechainChannels);
     meters.sidechainIsCopy.store (engine.sidechainIsCopy());
     meters.sidechainSilent.store (engine.sidechainSilent());
@@ -189,6 +181,14 @@ void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBy
     meters.kickHitCount.store (engine.duckDetector().tracker().onsetCount());
     meters.tempoBpm.store (lastTempo);
     meters.raisePeaks (result.sidechainPeak, result.carveBandPeak);
+
+    // A new sidechain starts the detection's listening afresh: its background level and any onset
+    // in progress belong to the old one.
+    if (sidechainWatch.observe (io.numSidechainChannels, meters.sidechainUsable()))
+    {
+        engine.resetCalibratorFeed();
+        rootCalibrator.resetOnsetDetector();
+    }
 }
 
 double ThudlanternProcessor::getTailLengthSeconds() const { return 0.0; }
