@@ -11,6 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  lv2-dev sordi lilv-utils       # the LV2 validator (lv2_validate, sord_validate) and lv2info
   "$@"
 )
 

@@ -147,8 +147,6 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
         tune.updateText();
     };
 
-    for (auto* parameterId : { id::root, id::oct, id::tune })
-        tree.addParameterListener (parameterId, this);
     startTimerHz (20);
     timerCallback();
 
@@ -182,8 +180,6 @@ ThudlanternEditor::~ThudlanternEditor()
     resizeCover.stop();
     removeMouseListener (&cursorRefresher);
     removeMouseListener (&cornerReleaseListener);
-    for (auto* parameterId : { id::root, id::oct, id::tune })
-        processor.getParameterTree().removeParameterListener (parameterId, this);
 
     // A gesture the release knob opened must not outlive the window.
     if (divisionGestureOpen)
@@ -218,8 +214,6 @@ float ThudlanternEditor::releaseDivisionMs (int index) const
 {
     return Thudlantern::divisionToMs (index, Thudlantern::usableTempo (processor.getMeters().tempoBpm.load()));
 }
-
-void ThudlanternEditor::parameterChanged (const juce::String&, float) { processor.getPositions().rootEditedByHand(); }
 
 void ThudlanternEditor::updateReleaseAttachment (bool sync)
 {
@@ -278,11 +272,13 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
     }
     else
     {
-        releaseAttachment = std::make_unique<SliderAttachment> (tree, id::release, release);
-        release.textFromValueFunction = [] (double v) { return juce::String (v, 1) + " ms"; };
+        // The sync handlers go first: the attachment sets the knob to the parameter at once, and a
+        // handler still in place would snap that value to a division and change the division.
         release.onValueChange = nullptr;
         release.onDragStart = [this] { releaseDragOpen = true; };
         release.onDragEnd = [this] { releaseDragOpen = false; };
+        releaseAttachment = std::make_unique<SliderAttachment> (tree, id::release, release);
+        release.textFromValueFunction = [] (double v) { return juce::String (v, 1) + " ms"; };
     }
 
     // A drag that was under way carries on, on the knob's new target.

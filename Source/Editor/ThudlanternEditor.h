@@ -20,7 +20,7 @@ class ThudlanternProcessor;
 // display, the shape display, eight knobs and the two cube toggles, drawn at 871 x 1169 design
 // units and scaled uniformly. The user scales it from the bottom-right corner; the scale is kept in
 // a small per-user file that every instance shares.
-class ThudlanternEditor : public juce::AudioProcessorEditor, private juce::Timer, private juce::AudioProcessorValueTreeState::Listener
+class ThudlanternEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     // What the window asks of the machine it opens on; tests and the picture tools supply their own.
@@ -77,7 +77,6 @@ private:
         int widthAtPress = 0;
     };
 
-    void parameterChanged (const juce::String& parameterId, float newValue) override;
     void updateReleaseAttachment (bool sync);
     void installTuneTexts();
     float releaseDivisionMs (int index) const;

@@ -238,8 +238,9 @@ void DetectionPositions::rootEditedByHand() noexcept
     published.detectionFinished.store (false);
 }
 
-void DetectionPositions::resetStatus (bool eraseResults)
+void DetectionPositions::sidechainChanged()
 {
+    const bool eraseResults = published.detectionFinished.load();
     published.detectionMessage = {};
     published.detectionFinished.store (false);
     published.detectionConfidence.store (0);

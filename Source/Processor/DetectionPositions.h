@@ -37,10 +37,11 @@ public:
     RootPosition computePunch();
     void storeCurrentAsPosition();
 
-    // The curve display, when the sidechain it listened to changed: the status line and the
-    // finished mark start afresh; with `eraseResults` (a result of this session is on show) the
-    // applied root, both stored positions and the kick snapshot go too.
-    void resetStatus (bool eraseResults);
+    // The sidechain the detection listened to changed: the status line, the confidence and the
+    // finished mark start afresh. When a detection finished since the last change (its result is
+    // on show, not one a state restored or the user set by hand since), the applied root, both
+    // stored positions and the kick snapshot go too.
+    void sidechainChanged();
 
     // Root, octave or tune moved by the user or the host: a sub root they set by hand has no
     // detection confidence any more. Any thread (atomics only); ignored while a detection runs or a

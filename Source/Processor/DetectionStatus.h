@@ -9,8 +9,7 @@
 namespace Thudlantern
 {
 // What the editor shows about root detection: the active mode, the applied position and the status
-// line. Written on the message thread by DetectionPositions; the editor only reads it, apart from
-// taking the "finished" mark once it has shown a result.
+// line. Written on the message thread by DetectionPositions; everything else only reads it.
 class DetectionStatus
 {
 public:
@@ -20,12 +19,12 @@ public:
     std::atomic<int> detectionConfidence { 0 };
     juce::String detectionMessage; // message thread only; empty means none; belongs to the applied position
 
+    // A detection finished since the sidechain last changed, and its result was not set aside by a
+    // hand edit since.
     bool isFinished() const noexcept { return detectionFinished.load(); }
-    // The editor, once it has shown the result: whether there was one to show.
-    bool takeFinished() const noexcept { return detectionFinished.exchange (false); }
 
 private:
     friend class DetectionPositions;
-    mutable std::atomic<bool> detectionFinished { false };
+    std::atomic<bool> detectionFinished { false };
 };
 } // namespace Thudlantern

@@ -22,6 +22,9 @@ public:
     std::atomic<juce::int64> kickHitCount { 0 };                               // onsets since prepareToPlay, for reports
     std::atomic<double> tempoBpm { 120.0 };                                    // the tempo the engine used for release sync
 
+    // A sidechain the detection and the carve can use: there, and not a copy of the main input.
+    bool sidechainUsable() const noexcept { return sidechainChannelCount.load() >= 1 && ! sidechainIsCopy.load(); }
+
     // Largest value since the last take; negative when nothing new arrived. Each take starts a new hold.
     float takeSidechainPeak() const noexcept { return sidechainPeakHold.exchange (-1.0f); }
     float takeCarveBandPeak() const noexcept { return carveBandPeakHold.exchange (-1.0f); }

@@ -2,6 +2,7 @@
 
 #include "Editor/ThudlanternEditor.h"
 
+#include "Analysis/Spectrum/DisplayTilt.h"
 #include "Engine/CarveFrequency.h"
 #include "Engine/ReleaseTiming.h"
 #include "Processor/ParameterIds.h"
@@ -57,6 +58,13 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
         parameters.addParameterListener (parameterId, this);
 
     rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) { positions.handleCalibrationResult (result); };
+    // Each live kick frame holds up the level kick curves are scaled against, on the analyser's
+    // thread as the frame is made, whoever reads the frames.
+    kickSpectrumAnalyzer.onFrame = [this] (const Thudlantern::LiveSpectrumFrame& frame)
+    {
+        if (Thudlantern::carriesSound (frame) && meters.sidechainUsable())
+            rootCalibrator.getSnapshots().decayReferencePeak ((float) Thudlantern::tiltWeightedPeak (frame.magnitudes));
+    };
     // An empty folder means nobody's statistics (offline tools).
     if (statisticsFolder != juce::File())
         rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
@@ -95,7 +103,7 @@ void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpected
 
 void ThudlanternProcessor::releaseResources() {}
 
-Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position)
+Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed)
 {
     Thudlantern::BlockSettings settings;
     settings.carveFrequencyHz = getRootFrequencyHz();
@@ -105,7 +113,7 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     settings.attackMs = valueOf (raw.attack);
     settings.hpfHz = valueOf (raw.hpf);
     settings.lengthPercent = valueOf (raw.length);
-    settings.bypass = valueOf (raw.bypass) > 0.5f;
+    settings.bypass = hostBypassed || valueOf (raw.bypass) > 0.5f;
     settings.delta = valueOf (raw.delta) > 0.5f;
     settings.hostPlaying = position == nullptr || position->getIsPlaying();
 
@@ -130,7 +138,13 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     return settings;
 }
 
-void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { render (buffer, false); }
+
+// The host's own bypass where the format has one apart from our parameter (LV2's enable port): the
+// same crossfade to the dry signal as the parameter's, and the analysis keeps listening.
+void ThudlanternProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { render (buffer, true); }
+
+void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBypassed)
 {
     juce::ScopedNoDenormals noDenormals;
     rootCalibrator.stampBlockTime();
@@ -145,13 +159,7 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (auto* hostPlayHead = getPlayHead())
         position = hostPlayHead->getPosition();
 
-    const auto settings = readBlockSettings (position.hasValue() ? &*position : nullptr);
-
-    if (calibratorResetRequest.exchange (false))
-    {
-        engine.resetCalibratorFeed();
-        rootCalibrator.resetOnsetDetector();
-    }
+    const auto settings = readBlockSettings (position.hasValue() ? &*position : nullptr, hostBypassed);
 
     Thudlantern::BlockIo io;
     io.mainIn = mainIn.getArrayOfReadPointers();
@@ -173,12 +181,27 @@ void ThudlanternProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     meters.kickHitCount.store (engine.duckDetector().tracker().onsetCount());
     meters.tempoBpm.store (lastTempo);
     meters.raisePeaks (result.sidechainPeak, result.carveBandPeak);
+
+    // A new sidechain starts the detection's listening afresh: its background level and any onset
+    // in progress belong to the old one.
+    if (sidechainWatch.observe (io.numSidechainChannels, meters.sidechainUsable()))
+    {
+        engine.resetCalibratorFeed();
+        rootCalibrator.resetOnsetDetector();
+    }
 }
 
 double ThudlanternProcessor::getTailLengthSeconds() const { return 0.0; }
 bool ThudlanternProcessor::acceptsMidi() const { return false; }
 bool ThudlanternProcessor::producesMidi() const { return false; }
-juce::AudioProcessorParameter* ThudlanternProcessor::getBypassParameter() const { return bypassParameter; }
+juce::AudioProcessorParameter* ThudlanternProcessor::getBypassParameter() const
+{
+    // JUCE's LV2 wrapper writes the parameter it is given here from the host's enable port before
+    // every block: the user's bypass would snap back at once and every block would report a change.
+    // In LV2 the bypass stays an ordinary parameter, and the enable port reaches
+    // processBlockBypassed instead.
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
+}
 
 juce::AudioProcessorEditor* ThudlanternProcessor::createEditor() { return new ThudlanternEditor (*this); }
 
@@ -226,6 +249,35 @@ void ThudlanternProcessor::endGestures (const juce::StringArray& parameterIds)
             parameter->endChangeGesture();
 }
 
+ThudlanternProcessor::CalibratorView ThudlanternProcessor::getCalibratorView() const
+{
+    return { rootCalibrator.getState(), rootCalibrator.isAutoStarted(), rootCalibrator.secondsLeft() };
+}
+
+Thudlantern::AnalysisFeeds ThudlanternProcessor::getAnalysisFeeds() noexcept
+{
+    return { kickSpectrumAnalyzer.frames, bassSpectrumAnalyzer.covers, rootCalibrator.getSnapshots().displaySnapshots };
+}
+
+void ThudlanternProcessor::displayOpened() noexcept
+{
+    bassSpectrumAnalyzer.analyser.activeViewers.fetch_add (1);
+    kickSpectrumAnalyzer.activeViewers.fetch_add (1);
+}
+
+void ThudlanternProcessor::displayClosed() noexcept
+{
+    bassSpectrumAnalyzer.analyser.activeViewers.fetch_sub (1);
+    kickSpectrumAnalyzer.activeViewers.fetch_sub (1);
+}
+
+void ThudlanternProcessor::runMessageThreadWork()
+{
+    releaseHandOver.deliver();
+    if (sidechainWatch.takeChange())
+        positions.sidechainChanged();
+}
+
 void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
 
 void ThudlanternProcessor::toggleDelta() { deltaParameter->setValueNotifyingHost (deltaParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
@@ -248,6 +300,9 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     const bool isRoot = parameterId == id::root;
     if (! isRoot && parameterId != id::oct && parameterId != id::tune)
         return;
+
+    // A root the user or the host moved is no longer the detection's, window or no window.
+    positions.rootEditedByHand();
 
     if (parameterId == id::tune)
         tuneResetGeneration.store (0);

@@ -9,6 +9,7 @@
 #include "Analysis/Root/RootCalibrator.h"
 #include "Processor/RootPosition.h"
 #include "Engine/DuckingEngine.h"
+#include "Processor/AnalysisFeeds.h"
 #include "Processor/DetectionPositions.h"
 #include "Processor/FollowUp.h"
 #include "Processor/MaxMode.h"
@@ -17,6 +18,7 @@
 #include "Processor/PresetSlotManager.h"
 #include "Processor/ReleaseHandOver.h"
 #include "Processor/ScopedFlag.h"
+#include "Processor/SidechainWatch.h"
 #include "Quillforge/HistoryManager.h"
 #include "Quillforge/Threads/MessageThreadTicker.h"
 
@@ -38,7 +40,9 @@ public:
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override;
     bool producesMidi() const override;
@@ -72,8 +76,9 @@ public:
     bool isRestoringState() const noexcept { return restoringState.load(); }
 
     //==============================================================================
-    // Sub and punch positions, detection mode and requests (message thread).
-    Thudlantern::DetectionPositions& getPositions() noexcept { return positions; }
+    // Detection requests and the root from a frequency (message thread).
+    void startDetection() { positions.startRequestedDetection(); }
+    void toggleDetectionMode() { positions.toggleDetectionMode(); }
     void setRootFromFrequency (double hz) { positions.setRootFromFrequency (hz); }
 
     //==============================================================================
@@ -92,7 +97,9 @@ public:
     void toggleMax() { maxMode.toggle(); }
     bool isMaxEnabled() const noexcept { return maxMode.isEnabled(); }
 
-    // The kick analysis, for the editor and the offline tools.
+    // The positions and the kick analysis themselves, for the offline tools and the tests; the
+    // editor reads the views below and acts through the operations above.
+    Thudlantern::DetectionPositions& getPositions() noexcept { return positions; }
     Thudlantern::RootCalibrator& getRootCalibrator() noexcept { return rootCalibrator; }
     Thudlantern::LiveSpectrumAnalyzer& getKickSpectrumAnalyzer() noexcept { return kickSpectrumAnalyzer; }
     Thudlantern::BassCoverAnalyzer& getBassSpectrumAnalyzer() noexcept { return bassSpectrumAnalyzer; }
@@ -104,8 +111,29 @@ public:
     // Detection results for the editor; written on the message thread.
     const Thudlantern::DetectionStatus& getDetectionStatus() const noexcept { return positions.status(); }
 
-    // Written by the editor, consumed once by the audio thread.
-    std::atomic<bool> calibratorResetRequest { false };
+    // Where the calibrator's cycle stands, for the status line (message thread).
+    struct CalibratorView
+    {
+        Thudlantern::RootCalibrator::CycleState state;
+        bool autoStarted;
+        int secondsLeft; // of the listening countdown
+    };
+    CalibratorView getCalibratorView() const;
+
+    Thudlantern::AnalysisFeeds getAnalysisFeeds() noexcept;
+
+    // The level kick curves are scaled against (any thread).
+    float getKickReferencePeak() noexcept { return rootCalibrator.getSnapshots().getReferencePeak(); }
+
+    // A display showing the live spectra opened or closed (message thread): the spectra are only
+    // worked out while one is open.
+    void displayOpened() noexcept;
+    void displayClosed() noexcept;
+
+    // What the processor does on the message thread whether a window is open or not: the release
+    // the knob takes over and the forgetting after a sidechain change. Its ticker calls it; public
+    // so tests can step it.
+    void runMessageThreadWork();
 
 private:
     static BusesProperties makeBuses();
@@ -131,7 +159,8 @@ private:
         const bool historyWasRestoring;
         JUCE_DECLARE_NON_COPYABLE (ScopedStateApplication)
     };
-    Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position);
+    Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed);
+    void render (juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
     juce::AudioProcessorValueTreeState parameters;
 
@@ -202,6 +231,7 @@ private:
     juce::RangedAudioParameter* releaseParameter = nullptr;
 
     Thudlantern::MetersRecord meters;
+    Thudlantern::SidechainWatch sidechainWatch;
 
     // Audio thread only (sized in prepareToPlay).
     Thudlantern::DuckingEngine engine;
@@ -210,7 +240,7 @@ private:
 
     // The release time the knob takes over when sync is switched off; the message thread writes it.
     Thudlantern::ReleaseHandOver releaseHandOver { *parameters.getParameter (Thudlantern::ParamIds::release) };
-    Quillforge::MessageThreadTicker releaseWriter { [this] { releaseHandOver.deliver(); }, 30 };
+    Quillforge::MessageThreadTicker messageThreadWork { [this] { runMessageThreadWork(); }, 30 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudlanternProcessor)
 };

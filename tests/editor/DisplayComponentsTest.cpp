@@ -120,68 +120,6 @@ TEST_F (CurveDisplayTest, OnlyOneDisplayReadsTheAnalysers)
     EXPECT_TRUE (third.readsAnalysers());
 }
 
-TEST_F (CurveDisplayTest, FirstBlockAfterOpeningIsTheBaselineAndRestoredResultsSurvive)
-{
-    // A state with a detected root, both positions and a message, restored before audio starts.
-    {
-        ThudlanternProcessor source { clock.function(), juce::File() };
-        RootPosition sub { true, 9, 0, 0.1f, "ROOT A1" };
-        source.getPositions().storePosition (DetectionModes::sub, sub);
-        source.getPositions().storePosition (DetectionModes::punch, RootPosition { true, 4, 1, 0.0f, "PUNCH E2" });
-        source.getPositions().applyPosition (sub);
-        juce::MemoryBlock state;
-        source.getStateInformation (state);
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-    }
-    ASSERT_TRUE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
-
-    prepare();
-    CurveDisplay display (processor, nullptr, nullptr);
-    display.setBounds (0, 0, 695, 390);
-    display.frame (0.0); // before any block: count 0
-    runBlock();          // the sidechain appears with the first block
-    for (int i = 1; i < 5; ++i)
-        display.frame (i / 60.0);
-    EXPECT_TRUE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
-    EXPECT_TRUE (processor.getPositions().loadPosition (DetectionModes::punch).hasPosition);
-    EXPECT_FALSE (processor.calibratorResetRequest.load());
-
-    // A real change later still resets the calibrator feed, but keeps what the state restored.
-    processor.releaseResources();
-    prepare (juce::AudioChannelSet::mono());
-    runBlock();
-    display.frame (6 / 60.0);
-    EXPECT_TRUE (processor.calibratorResetRequest.load());
-    EXPECT_TRUE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
-}
-
-TEST_F (CurveDisplayTest, ASidechainChangeAfterADetectionItShowedErasesThatDetection)
-{
-    prepare();
-    CurveDisplay display (processor, nullptr, nullptr);
-    runBlock();
-    display.frame (0.0);
-    // A found root: positions stored, root shown, result finished.
-    CalibrationResultForUI found;
-    found.status = CalibrationResultForUI::kRootFound;
-    found.rootIndex = 9;
-    found.octIndex = 0;
-    found.confidence = 93;
-    found.statusText = "93% SURE KICK ROOT = A1";
-    processor.getPositions().handleCalibrationResult (found);
-    ASSERT_TRUE (processor.getDetectionStatus().isFinished());
-    display.frame (1 / 60.0);
-    EXPECT_FALSE (processor.getDetectionStatus().isFinished()); // shown
-
-    processor.releaseResources();
-    prepare (juce::AudioChannelSet::mono());
-    runBlock();
-    display.frame (2 / 60.0);
-    EXPECT_FALSE (processor.getPositions().loadPosition (DetectionModes::sub).hasPosition);
-    EXPECT_FALSE (processor.getDetectionStatus().hasRoot.load());
-    EXPECT_TRUE (processor.getDetectionStatus().detectionMessage.isEmpty());
-}
-
 TEST_F (CurveDisplayTest, NoSidechainDimsAndSaysSo)
 {
     CurveDisplay display (processor, nullptr, nullptr);

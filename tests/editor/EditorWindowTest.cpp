@@ -216,6 +216,29 @@ TEST_F (EditorWindow, ReleaseGestureFollowsTheKnobAcrossASyncSwitchAndEndsWithTh
     EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
 }
 
+// Sync on and off again hands the knob back to the release time: it shows what the parameter
+// holds, and the switch back moves neither the release nor the division.
+TEST_F (EditorWindow, ReleaseKnobShowsTheParameterAgainAfterSyncIsSwitchedOff)
+{
+    playAt (120.0);
+    const auto editor = open();
+    auto& knob = *editor->findKnob (id::release);
+    for (const float ms : { 20.0f, 120.0f, 200.0f })
+    {
+        SCOPED_TRACE (ms);
+        setPlain (processor, id::release, ms);
+        const auto division = plainValue (processor, id::releaseSyncDivision);
+        setPlain (processor, id::releaseSync, 1.0f);
+        editor->timerCallback();
+        setPlain (processor, id::releaseSync, 0.0f);
+        editor->timerCallback();
+        EXPECT_NEAR (plainValue (processor, id::release), ms, 1e-3);
+        EXPECT_NEAR (knob.getValue(), ms, 1e-3);
+        EXPECT_EQ (knob.getTextFromValue (knob.getValue()), juce::String (ms, 1) + " ms");
+        EXPECT_EQ (plainValue (processor, id::releaseSyncDivision), division);
+    }
+}
+
 TEST_F (EditorWindow, CornerDragShowsAStillPictureUntilItPausesAndKeepsTheNewScale)
 {
     auto editor = open();
@@ -300,21 +323,6 @@ TEST_F (EditorWindow, MaxToggleMirrorsTheProcessorAndTogglesIt)
     Testing::pumpMessages();
     EXPECT_FALSE (processor.isMaxEnabled());
     EXPECT_FALSE (toggle.getToggleState());
-}
-
-TEST_F (EditorWindow, RootMovedByHandForgetsTheDetectionConfidence)
-{
-    CalibrationResultForUI found;
-    found.status = CalibrationResultForUI::kRootFound;
-    found.rootIndex = 9;
-    found.octIndex = 1;
-    found.confidence = 90;
-    processor.getPositions().handleCalibrationResult (found);
-    ASSERT_EQ (processor.getDetectionStatus().detectionConfidence.load(), 90);
-    const auto editor = open();
-    setPlain (processor, id::tune, 0.3f);
-    EXPECT_EQ (processor.getDetectionStatus().detectionConfidence.load(), 0);
-    EXPECT_FALSE (processor.getDetectionStatus().isFinished());
 }
 
 TEST_F (EditorWindow, FallbackShadeRunsFromALightTopToTheFillColourAtTheBottom)

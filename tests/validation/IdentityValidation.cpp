@@ -104,6 +104,14 @@ TEST_P (IdentityValidation, ParametersWithIdsNamesStepsAndTexts)
         }
         ++index;
         EXPECT_EQ (parameter->getName (64), c.name);
+        // JUCE's LV2 host learns steps, switches and step texts only from port properties, which the
+        // LV2 schema gives to ports alone; the description keeps to the schema (the steps' texts are
+        // its scale points, see Lv2DescriptionValidation), so that host shows plain ranges.
+        if (GetParam() == Target::lv2)
+        {
+            EXPECT_FALSE (parameter->isBoolean());
+            continue;
+        }
         if (GetParam() != Target::vst3)
         {
             EXPECT_EQ (parameter->isBoolean(), c.boolean);

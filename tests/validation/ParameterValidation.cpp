@@ -24,6 +24,15 @@ protected:
 
     std::vector<juce::AudioProcessorParameter*> parameters;
 };
+
+// The host's bypass switch, then the plug-in's own; in-process and in VST3 they are one.
+std::vector<juce::AudioProcessorParameter*> bypassSwitches (juce::AudioProcessor& instance, juce::AudioProcessorParameter* own)
+{
+    std::vector<juce::AudioProcessorParameter*> switches { own };
+    if (auto* hosts = instance.getBypassParameter(); hosts != nullptr && hosts != own)
+        switches.insert (switches.begin(), hosts);
+    return switches;
+}
 } // namespace
 
 // The audio thread sets a random parameter before every block, as automation does, while another
@@ -83,12 +92,14 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
     watch.expectClean ("random parameters");
 }
 
+// Two switches bypass the plug-in: the host's (LV2: the enable port) and the plug-in's own
+// parameter (the window's button). Either gives the dry bass after the crossfade and stays where it
+// was put; the plug-in's own is kept in the saved state.
 TEST_P (ParameterValidation, BypassOnOffAndSavedWithTheState)
 {
-    auto* bypass = instance->getBypassParameter();
-    if (bypass == nullptr)
-        bypass = plugin.parameter (*instance, id::bypass);
-    ASSERT_NE (bypass, nullptr);
+    auto* own = plugin.parameter (*instance, id::bypass);
+    ASSERT_NE (own, nullptr);
+    const auto switches = bypassSwitches (*instance, own);
     plugin.parameter (*instance, id::depth)->setValueNotifyingHost (1.0f);
     plugin.parameter (*instance, id::attack)->setValueNotifyingHost (0.0f);
     instance->prepareToPlay (48000.0, 256);
@@ -117,12 +128,18 @@ TEST_P (ParameterValidation, BypassOnOffAndSavedWithTheState)
     };
 
     EXPECT_GT (run (*instance, watch), 0.05f) << "carving";
-    bypass->setValueNotifyingHost (1.0f);
-    EXPECT_LT (run (*instance, watch), 1.0e-6f) << "bypassed";
-    bypass->setValueNotifyingHost (0.0f);
-    EXPECT_GT (run (*instance, watch), 0.05f) << "carving again";
+    for (auto* bypass : switches)
+    {
+        SCOPED_TRACE (bypass == own ? "the plug-in's bypass" : "the host's bypass");
+        bypass->setValueNotifyingHost (1.0f);
+        EXPECT_LT (run (*instance, watch), 1.0e-6f) << "bypassed";
+        EXPECT_GT (bypass->getValue(), 0.5f) << "the switch stays on";
+        bypass->setValueNotifyingHost (0.0f);
+        EXPECT_GT (run (*instance, watch), 0.05f) << "carving again";
+        EXPECT_LT (bypass->getValue(), 0.5f) << "the switch stays off";
+    }
 
-    bypass->setValueNotifyingHost (1.0f);
+    own->setValueNotifyingHost (1.0f);
     run (*instance, watch);
     juce::MemoryBlock state;
     instance->getStateInformation (state);
@@ -141,6 +158,53 @@ TEST_P (ParameterValidation, BypassOnOffAndSavedWithTheState)
     reopenedWatch.calibrate (*reopened, 4, 256);
     EXPECT_LT (run (*reopened, reopenedWatch), 1.0e-6f) << "the reopened project plays bypassed";
     reopenedWatch.expectClean ("reopened bypassed");
+}
+
+// While nothing changes, the plug-in tells the host of no parameter change: not while it plays,
+// not with either bypass switch on.
+TEST_P (ParameterValidation, NoParameterChangeReachesTheHostWhileNothingChanges)
+{
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        std::atomic<int> changes { 0 };
+        void parameterValueChanged (int, float) override { ++changes; }
+        void parameterGestureChanged (int, bool) override {}
+    } counter;
+    auto* own = plugin.parameter (*instance, id::bypass);
+    ASSERT_NE (own, nullptr);
+    const auto switches = bypassSwitches (*instance, own);
+    instance->prepareToPlay (48000.0, 256);
+    settle (*instance);
+
+    juce::AudioBuffer<float> buffer (4, 256);
+    juce::MidiBuffer midi;
+    juce::int64 position = 0;
+    auto idle = [&]
+    {
+        for (auto* parameter : instance->getParameters())
+            parameter->addListener (&counter);
+        counter.changes = 0;
+        for (int b = 0; b < 40; ++b, position += 256)
+        {
+            fill (buffer, 2, Signals::sine (65.406, 48000.0, 0.5f), Signals::kick (48000.0), position);
+            instance->processBlock (buffer, midi);
+        }
+        pumpMessages (20);
+        for (auto* parameter : instance->getParameters())
+            parameter->removeListener (&counter);
+        return counter.changes.load();
+    };
+
+    EXPECT_EQ (idle(), 0) << "playing";
+    for (auto* bypass : switches)
+    {
+        SCOPED_TRACE (bypass == own ? "the plug-in's bypass" : "the host's bypass");
+        bypass->setValueNotifyingHost (1.0f);
+        settle (*instance);
+        EXPECT_EQ (idle(), 0) << "bypassed";
+        bypass->setValueNotifyingHost (0.0f);
+        settle (*instance);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Targets, ParameterValidation, everyTarget(), targetName);

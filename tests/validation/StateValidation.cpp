@@ -24,13 +24,21 @@ protected:
         return instance;
     }
 
+    // Random values as a host sends them: a stepped parameter gets one of its steps (an LV2 host
+    // takes them from the description's scale points, JUCE's LV2 host included).
     void randomise (juce::AudioProcessor& p, unsigned seed)
     {
         std::mt19937 random (seed);
         std::uniform_real_distribution<float> value (0.0f, 1.0f);
+        ThudlanternProcessor reference;
         for (const auto* parameterId : id::all)
             if (auto* parameter = plugin.parameter (p, parameterId))
-                parameter->setValueNotifyingHost (value (random));
+            {
+                auto v = value (random);
+                if (auto* own = reference.getParameterTree().getParameter (parameterId); own->isDiscrete())
+                    v = (float) juce::roundToInt (v * (float) (own->getNumSteps() - 1)) / (float) (own->getNumSteps() - 1);
+                parameter->setValueNotifyingHost (v);
+            }
     }
 
     static juce::MemoryBlock stateOf (juce::AudioProcessor& p)

@@ -1,5 +1,6 @@
 #include "Lv2Description.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <map>
@@ -32,6 +33,26 @@ std::vector<std::string> splitLines (const std::string& text)
 }
 
 bool startsWith (const std::string& s, const std::string& prefix) { return s.compare (0, prefix.size(), prefix) == 0; }
+
+std::string joinLines (const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines.size(); ++i)
+        text += lines[i] + (i + 1 < lines.size() ? "\n" : "");
+    return text;
+}
+
+Outcome corrected (const std::vector<std::string>& lines)
+{
+    Outcome outcome;
+    outcome.ok = true;
+    outcome.text = joinLines (lines);
+    return outcome;
+}
+
+const std::string pluginType = "\ta lv2:Plugin ;";
+const std::string projectType = "\ta lv2:Plugin , doap:Project ;";
+const std::string mboxPrefix = "\t\tfoaf:mbox <";
 
 // "plug:NAME" alone on a line opens the description of a parameter or a group.
 std::string subjectOf (const std::string& line)
@@ -67,6 +88,8 @@ Outcome correctDspTtl (const std::string& dspTtl, const Corrections& corrections
     std::set<std::string> sidechainGroupsSeen;
     int sidechainPorts = 0;
     const ScalePoints* current = nullptr;
+    bool inParameter = false;
+    bool pluginTyped = false;
 
     for (size_t i = 0; i < lines.size(); ++i)
     {
@@ -74,12 +97,16 @@ Outcome correctDspTtl (const std::string& dspTtl, const Corrections& corrections
         const auto& next = i + 1 < lines.size() ? lines[i + 1] : std::string();
 
         if (line.empty())
+        {
             current = nullptr;
+            inParameter = false;
+        }
 
         if (const auto subject = subjectOf (line); ! subject.empty())
         {
             current = nullptr;
-            if (next == "\ta lv2:Parameter ;")
+            inParameter = next == "\ta lv2:Parameter ;";
+            if (inParameter)
             {
                 if (const auto found = pointsByIri.find (subject); found != pointsByIri.end())
                 {
@@ -98,6 +125,26 @@ Outcome correctDspTtl (const std::string& dspTtl, const Corrections& corrections
                 sidechainGroupsSeen.insert (subject);
                 continue;
             }
+        }
+
+        if (inParameter && startsWith (line, "\tlv2:portProperty "))
+            continue;
+
+        if (line == pluginType || line == projectType)
+        {
+            pluginTyped = true;
+            out.push_back (projectType);
+            continue;
+        }
+
+        if (startsWith (line, mboxPrefix))
+        {
+            auto address = line.substr (mboxPrefix.size(), line.find ('>') - mboxPrefix.size());
+            if (address.empty())
+                address = corrections.maintainerEmail;
+            if (! address.empty())
+                out.push_back (mboxPrefix + (address.find (':') == std::string::npos ? "mailto:" : "") + address + "> ;");
+            continue;
         }
 
         if (current != nullptr && startsWith (line, valuePrefix))
@@ -138,11 +185,53 @@ Outcome correctDspTtl (const std::string& dspTtl, const Corrections& corrections
             return { false, {}, "the description has no input group " + group };
     if (! sidechains.empty() && sidechainPorts == 0)
         return { false, {}, "the description has no ports in the sidechain groups" };
+    if (! pluginTyped)
+        return { false, {}, "the description does not type the plug-in" };
 
-    Outcome outcome;
-    outcome.ok = true;
-    for (size_t i = 0; i < out.size(); ++i)
-        outcome.text += out[i] + (i + 1 < out.size() ? "\n" : "");
-    return outcome;
+    return corrected (out);
+}
+
+Outcome correctUiTtl (const std::string& uiTtl)
+{
+    // JUCE lists the no-user-resize feature among the UI's extension data and the options interface
+    // (extension data) among its optional features; each stays in the list it belongs to.
+    const std::map<std::string, std::string> misplaced { { "\tlv2:extensionData", "ui:noUserResize" },
+                                                         { "\tlv2:optionalFeature", "opts:interface" },
+                                                         { "\tlv2:requiredFeature", "opts:interface" } };
+    std::vector<std::string> out;
+    std::string list; // the predicate whose objects follow, one a line
+    for (const auto& line : splitLines (uiTtl))
+    {
+        if (misplaced.count (line) != 0)
+            list = line;
+        else if (! startsWith (line, "\t\t"))
+            list.clear();
+
+        if (! list.empty() && startsWith (line, "\t\t" + misplaced.at (list) + " "))
+        {
+            // The last object ends the statement: the one before it takes over its ending.
+            if (line.back() != ',' && ! out.empty() && ! out.back().empty() && out.back().back() == ',')
+                out.back().back() = line.back();
+            continue;
+        }
+        out.push_back (line);
+    }
+    return corrected (out);
+}
+
+Outcome correctManifestTtl (const std::string& manifestTtl, const std::string& programKeyIri)
+{
+    auto lines = splitLines (manifestTtl);
+    const auto subject = "<" + programKeyIri + ">";
+    if (std::find (lines.begin(), lines.end(), subject) != lines.end())
+        return corrected (lines);
+    if (manifestTtl.find ("\tstate:state [ " + subject) == std::string::npos)
+        return { false, {}, "the description has no program preset stored under " + programKeyIri };
+
+    while (! lines.empty() && lines.back().empty())
+        lines.pop_back();
+    lines.insert (lines.end(), { "", subject, "\ta <http://www.w3.org/1999/02/22-rdf-syntax-ns#Property> ;", "\trdfs:label \"program\" ;",
+                                 "\trdfs:range xsd:int .", "" });
+    return corrected (lines);
 }
 } // namespace Thudlantern::Lv2

@@ -1,12 +1,14 @@
 // thudlantern-lv2-describe: corrects the LV2 description JUCE generates for the bundle, after the
 // build has generated it. The scale points get the parameters' real values and the sidechain
-// ports are marked as such, so that hosts show the right texts and route the kick as a sidechain.
+// ports are marked as such, so that hosts show the right texts and route the kick as a sidechain;
+// the rest is brought within the LV2 schema, so the LV2 validator finds nothing to report.
 #include "Lv2Description.h"
 #include "Processor/ThudlanternProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace
 {
@@ -36,45 +38,55 @@ Thudlantern::Lv2::Corrections correctionsFor (juce::AudioProcessor& processor)
         corrections.sidechainGroups.push_back ("input_group_" + std::to_string (bus + 1));
     return corrections;
 }
+
+// Reads one of the bundle's description files, corrects it and replaces it whole or not at all.
+// Prints one plain line and returns false when it cannot.
+bool correctFile (const juce::File& file, const std::function<Thudlantern::Lv2::Outcome (const std::string&)>& correct)
+{
+    juce::MemoryBlock bytes;
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    {
+        std::fprintf (stderr, "thudlantern-lv2-describe: cannot read %s\n", file.getFullPathName().toRawUTF8());
+        return false;
+    }
+    const auto outcome = correct (bytes.toString().toStdString());
+    if (! outcome.ok)
+    {
+        std::fprintf (stderr, "thudlantern-lv2-describe: %s: %s\n", file.getFullPathName().toRawUTF8(), outcome.error.c_str());
+        return false;
+    }
+    juce::TemporaryFile replacement (file);
+    if (! replacement.getFile().replaceWithData (outcome.text.data(), outcome.text.size()) ||
+        ! replacement.overwriteTargetFileWithTemporary())
+    {
+        std::fprintf (stderr, "thudlantern-lv2-describe: cannot write %s\n", file.getFullPathName().toRawUTF8());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::fprintf (stderr, "usage: thudlantern-lv2-describe BUNDLE.lv2\n");
+        std::fprintf (stderr, "usage: thudlantern-lv2-describe BUNDLE.lv2 MAINTAINER_EMAIL\n");
         return 1;
     }
-    const auto description =
-        juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1])).getChildFile ("dsp.ttl");
-    if (! description.existsAsFile())
-    {
-        std::fprintf (stderr, "thudlantern-lv2-describe: cannot read %s\n", description.getFullPathName().toRawUTF8());
-        return 1;
-    }
-    juce::MemoryBlock bytes;
-    if (! description.loadFileAsData (bytes))
-    {
-        std::fprintf (stderr, "thudlantern-lv2-describe: cannot read %s\n", description.getFullPathName().toRawUTF8());
-        return 1;
-    }
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
 
     juce::ScopedJuceInitialiser_GUI juce;
     ThudlanternProcessor processor;
-    const auto outcome = Thudlantern::Lv2::correctDspTtl (bytes.toString().toStdString(), correctionsFor (processor));
-    if (! outcome.ok)
-    {
-        std::fprintf (stderr, "thudlantern-lv2-describe: %s: %s\n", description.getFullPathName().toRawUTF8(), outcome.error.c_str());
+    namespace lv2 = Thudlantern::Lv2;
+    auto corrections = correctionsFor (processor);
+    corrections.maintainerEmail = argv[2];
+    const auto programKey = juce::String (JucePlugin_LV2URI ":Program").toStdString();
+    if (! correctFile (bundle.getChildFile ("dsp.ttl"), [&] (const std::string& text) { return lv2::correctDspTtl (text, corrections); }) ||
+        ! correctFile (bundle.getChildFile ("manifest.ttl"),
+                       [&] (const std::string& text) { return lv2::correctManifestTtl (text, programKey); }))
         return 1;
-    }
-
-    // The generated file is replaced whole or not at all.
-    juce::TemporaryFile replacement (description);
-    if (! replacement.getFile().replaceWithData (outcome.text.data(), outcome.text.size()) ||
-        ! replacement.overwriteTargetFileWithTemporary())
-    {
-        std::fprintf (stderr, "thudlantern-lv2-describe: cannot write %s\n", description.getFullPathName().toRawUTF8());
+    // JUCE writes a UI description only for a plug-in with a window.
+    if (processor.hasEditor() && ! correctFile (bundle.getChildFile ("ui.ttl"), lv2::correctUiTtl))
         return 1;
-    }
     return 0;
 }

@@ -13,4 +13,7 @@ struct LiveSpectrumFrame
     double secondsSinceLast;          // new decimated samples since the previous frame, in seconds
     bool valid;                       // false in a slot never written
 };
+
+// Whether a frame heard anything: below this level its spectrum is the analyser's noise floor.
+inline bool carriesSound (const LiveSpectrumFrame& frame) noexcept { return frame.valid && frame.level >= 0.001f; }
 } // namespace Thudlantern

@@ -1,7 +1,6 @@
 #include "Editor/Curve/CurveDisplay.h"
 
 #include "Analysis/Root/NoteMapping.h"
-#include "Analysis/Spectrum/DisplayTilt.h"
 #include "Editor/Curve/Tint.h"
 #include "Editor/DetectionStatusAccess.h"
 #include "Editor/Layout/TopRowGeometry.h"
@@ -44,11 +43,11 @@ float widestFrequencyText()
 } // namespace
 
 CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FramePacer* fp, MillisecondClock c)
-    : rootLabel (p), processor (p), blanks (b), pacer (fp), clock (std::move (c)), kickClaim (&p.getKickSpectrumAnalyzer().frames),
-      bassClaim (&p.getBassSpectrumAnalyzer().covers), snapshotClaim (&p.getRootCalibrator().getSnapshots().displaySnapshots)
+    : rootLabel (p), processor (p), blanks (b), pacer (fp), clock (std::move (c)), feeds (p.getAnalysisFeeds()),
+      kickClaim (&feeds.kickFrames), bassClaim (&feeds.bassCovers), snapshotClaim (&feeds.capturedKicks)
 {
-    autoDetectButton.onClick = [this] { processor.getPositions().startRequestedDetection(); };
-    subPunchButton.onClick = [this] { processor.getPositions().toggleDetectionMode(); };
+    autoDetectButton.onClick = [this] { processor.startDetection(); };
+    subPunchButton.onClick = [this] { processor.toggleDetectionMode(); };
     for (juce::Component* child :
          { (juce::Component*) &rootLabel, (juce::Component*) &autoDetectButton, (juce::Component*) &subPunchButton })
     {
@@ -57,11 +56,9 @@ CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FrameP
     }
     lastPunch = readDetectionStatus (processor).mode == 1;
     subPunchButton.punchSelected = lastPunch;
-    lastUsable = sidechainUsable();
-    lastChannelCount = processor.getMeters().sidechainChannelCount.load();
-    autoDetectButton.setEnabled (lastUsable);
-    subPunchButton.setEnabled (lastUsable);
-    blockAtOpen = processor.getMeters().lastProcessMs.load();
+    const bool usable = sidechainUsable();
+    autoDetectButton.setEnabled (usable);
+    subPunchButton.setEnabled (usable);
 
     const bool noSidechain = statusLine() == Curve::kNoSidechainText;
     const bool bypassed = processor.getParameterTree().getRawParameterValue (ParamIds::bypass)->load() > 0.5f;
@@ -74,8 +71,7 @@ CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FrameP
         blankHandle = blanks->add ([this] (double t) { frame (t); });
     startTimerHz (30);
 
-    processor.getBassSpectrumAnalyzer().analyser.activeViewers.fetch_add (1);
-    processor.getKickSpectrumAnalyzer().activeViewers.fetch_add (1);
+    processor.displayOpened();
 }
 
 CurveDisplay::~CurveDisplay()
@@ -89,8 +85,7 @@ CurveDisplay::~CurveDisplay()
         dragging = false;
         processor.endGestures (rootIds());
     }
-    processor.getBassSpectrumAnalyzer().analyser.activeViewers.fetch_sub (1);
-    processor.getKickSpectrumAnalyzer().activeViewers.fetch_sub (1);
+    processor.displayClosed();
 }
 
 void CurveDisplay::setScale (float s)
@@ -104,19 +99,15 @@ void CurveDisplay::setScale (float s)
     repaint();
 }
 
-bool CurveDisplay::sidechainUsable() const
-{
-    const auto& m = processor.getMeters();
-    return m.sidechainChannelCount.load() >= 1 && ! m.sidechainIsCopy.load();
-}
+bool CurveDisplay::sidechainUsable() const { return processor.getMeters().sidechainUsable(); }
 
 juce::String CurveDisplay::statusLine() const
 {
-    auto& calibrator = processor.getRootCalibrator();
+    const auto calibrator = processor.getCalibratorView();
     Curve::StatusInputs in;
-    in.calibratorState = (int) calibrator.getState();
-    in.autoStarted = calibrator.isAutoStarted();
-    in.secondsLeft = calibrator.secondsLeft();
+    in.calibratorState = (int) calibrator.state;
+    in.autoStarted = calibrator.autoStarted;
+    in.secondsLeft = calibrator.secondsLeft;
     in.sidechainUsable = sidechainUsable();
     in.sidechainSilent = processor.getMeters().sidechainSilent.load();
     in.detectionMessage = readDetectionStatus (processor).message;
@@ -174,19 +165,14 @@ void CurveDisplay::update (double dt, bool render)
     const LiveSpectrumFrame* kick = nullptr;
     if (readsAnalysers())
     {
-        auto& snapshots = processor.getRootCalibrator().getSnapshots();
-        newCapture = snapshots.displaySnapshots.hasFresh();
-        const auto& captured = snapshots.displaySnapshots.acquire();
-        auto& covers = processor.getBassSpectrumAnalyzer().covers;
-        bassFrame = &covers.acquire();
+        newCapture = feeds.capturedKicks.hasFresh();
+        const auto& captured = feeds.capturedKicks.acquire();
+        bassFrame = &feeds.bassCovers.acquire();
 
-        auto& frames = processor.getKickSpectrumAnalyzer().frames;
-        in.kickFrameIsNew = frames.hasFresh();
-        kick = &frames.acquire();
-        const bool present = kick->valid && kick->level >= 0.001f;
-        if (in.kickFrameIsNew && present && usable)
-            snapshots.decayReferencePeak ((float) tiltWeightedPeak (kick->magnitudes));
-        in.referencePeak = snapshots.getReferencePeak();
+        in.kickFrameIsNew = feeds.kickFrames.hasFresh();
+        kick = &feeds.kickFrames.acquire();
+        const bool present = carriesSound (*kick);
+        in.referencePeak = processor.getKickReferencePeak();
         in.kickMagnitudes = present ? kick->magnitudes : nullptr;
         in.kickFrameIsNew = in.kickFrameIsNew && present;
 
@@ -203,13 +189,8 @@ void CurveDisplay::update (double dt, bool render)
     curves.advanceDisplayedDepth (in.carve.depth * curves.envelope, now);
 
     const auto detection = readDetectionStatus (processor);
-    if (detection.finished)
-    {
-        detectedWhileOpen = true;
-        markDetectionShown (processor);
-    }
-    auto& calibrator = processor.getRootCalibrator();
-    const bool autoEnabled = usable && (calibrator.getState() == RootCalibrator::kIdle || calibrator.isAutoStarted());
+    const auto calibrator = processor.getCalibratorView();
+    const bool autoEnabled = usable && (calibrator.state == RootCalibrator::kIdle || calibrator.autoStarted);
     if (autoDetectButton.isEnabled() != autoEnabled)
         autoDetectButton.setEnabled (autoEnabled);
     if (subPunchButton.isEnabled() != usable)
@@ -220,7 +201,6 @@ void CurveDisplay::update (double dt, bool render)
         subPunchButton.punchSelected = lastPunch;
         subPunchButton.repaint();
     }
-    watchSidechain();
 
     layoutStrip();
     if (render)
@@ -247,28 +227,6 @@ void CurveDisplay::update (double dt, bool render)
             repaint (lastRepaintArea);
         }
     }
-}
-
-void CurveDisplay::watchSidechain()
-{
-    const auto& m = processor.getMeters();
-    const int count = m.sidechainChannelCount.load();
-    const bool usable = sidechainUsable();
-    // The first block after opening may bring the sidechain the host had all along (a count that
-    // was 0 only because no block had run): that is the baseline, not a change.
-    if (! baselineTaken)
-    {
-        if (m.lastProcessMs.load() == blockAtOpen)
-            return;
-        baselineTaken = true;
-    }
-    else if (count != lastChannelCount || usable != lastUsable)
-    {
-        resetDetectionStatus (processor, detectedWhileOpen);
-        detectedWhileOpen = false;
-    }
-    lastChannelCount = count;
-    lastUsable = usable;
 }
 
 void CurveDisplay::invalidateCaches()

@@ -6,6 +6,7 @@
 #include "Editor/Shape/RootJogLabel.h"
 #include "Editor/Timing/DisplayClock.h"
 #include "Editor/Timing/FramePacer.h"
+#include "Processor/AnalysisFeeds.h"
 #include "Quillforge/Buttons/SegmentButtons.h"
 #include "Quillforge/Compat/JuceCompat.h"
 
@@ -66,7 +67,6 @@ public:
 private:
     void timerCallback() override { watchdog(); }
     void update (double dt, bool render);
-    void watchSidechain();
     void layoutStrip();
     bool inPlot (juce::Point<float>) const;
     bool sidechainUsable() const;
@@ -86,6 +86,7 @@ private:
     MillisecondClock clock;
     int blankHandle = 0;
     FrameTiming timing;
+    AnalysisFeeds feeds;
 
     // One reader per triple buffer: only the display holding all three claims reads them.
     ReaderClaim kickClaim, bassClaim, snapshotClaim;
@@ -97,13 +98,6 @@ private:
     KickSpectrumFrame capturedKick {};
     double capturedKickRoot = -1.0;
     std::uint32_t lastLabelRepaint = 0;
-
-    // Sidechain watch: the first block after opening gives the baseline; only later changes reset.
-    std::uint32_t blockAtOpen = 0;
-    bool baselineTaken = false;
-    int lastChannelCount = 0;
-    bool lastUsable = false;
-    bool detectedWhileOpen = false; // a detection finished under this display's eyes
     bool lastPunch = false;
 
     bool dragging = false;
