@@ -1,5 +1,6 @@
 #include "Quillforge/Fonts/CoreFontCache.h"
 
+#include "Quillforge/Fonts/VerticalMetrics.h"
 #include "QuillforgeData.h"
 
 namespace Quillforge
@@ -21,12 +22,20 @@ CoreFontCache& CoreFontCache::get()
     return *instance;
 }
 
-juce::Typeface::Ptr CoreFontCache::typeface (Face face)
+CoreFontCache::Loaded& CoreFontCache::load (Face face)
 {
-    auto make = [] (juce::Typeface::Ptr& slot, const char* data, int size)
+    auto make = [] (Loaded& slot, const char* data, int size) -> Loaded&
     {
-        if (slot == nullptr)
-            slot = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+        if (slot.typeface == nullptr)
+        {
+            slot.typeface = juce::Typeface::createSystemTypefaceFor (data, (size_t) size);
+#if JUCE_WINDOWS && JUCE_MAJOR_VERSION < 8
+            // JUCE 7's Windows typefaces size glyphs by the OS/2 Windows metrics, every other
+            // platform's (and JUCE 8's portable metrics) by 'hhea'; Inter Tight's differ by 18 %.
+            if (const auto metrics = readVerticalMetrics (data, (size_t) size))
+                slot.heightScale = windowsToPortableHeight (*metrics);
+#endif
+        }
         return slot;
     };
 
@@ -34,17 +43,21 @@ juce::Typeface::Ptr CoreFontCache::typeface (Face face)
     {
         case Face::bold: return make (bold, QuillforgeData::InterTightBold_ttf, QuillforgeData::InterTightBold_ttfSize);
         case Face::medium: return make (medium, QuillforgeData::InterTightMedium_ttf, QuillforgeData::InterTightMedium_ttfSize);
-        case Face::light: return make (light, QuillforgeData::InterTightLight_ttf, QuillforgeData::InterTightLight_ttfSize);
+        case Face::light: break;
     }
-    return nullptr;
+    return make (light, QuillforgeData::InterTightLight_ttf, QuillforgeData::InterTightLight_ttfSize);
 }
+
+juce::Typeface::Ptr CoreFontCache::typeface (Face face) { return load (face).typeface; }
+float CoreFontCache::heightScale (Face face) { return load (face).heightScale; }
 } // namespace detail
 
 namespace
 {
 juce::Font fontFor (detail::CoreFontCache::Face face, float height)
 {
-    return juce::Font (juce::FontOptions().withTypeface (detail::CoreFontCache::get().typeface (face)).withHeight (height));
+    auto& cache = detail::CoreFontCache::get();
+    return juce::Font (juce::FontOptions().withTypeface (cache.typeface (face)).withHeight (height * cache.heightScale (face)));
 }
 } // namespace
 

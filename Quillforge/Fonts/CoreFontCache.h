@@ -29,10 +29,21 @@ public:
     static CoreFontCache& get();
     juce::Typeface::Ptr typeface (Face face);
 
+    // What a font height of this face is multiplied by so that its glyphs have the same size on
+    // every platform (1 but where JUCE 7 sizes fonts by the Windows metrics).
+    float heightScale (Face face);
+
 private:
     CoreFontCache() = default;
 
-    juce::Typeface::Ptr bold, medium, light;
+    struct Loaded
+    {
+        juce::Typeface::Ptr typeface;
+        float heightScale = 1.0f;
+    };
+    Loaded& load (Face face);
+
+    Loaded bold, medium, light;
     static CoreFontCache* instance;
 };
 } // namespace detail

@@ -26,7 +26,12 @@ public:
         if (format == PluginFormat::vst3)
         {
             pluginFormat = std::make_unique<juce::VST3PluginFormat>();
-            pluginFormat->findAllTypesForFile (descriptions, Thudlantern::Testing::Built::vst3Bundle);
+            juce::File bundle (Thudlantern::Testing::Built::vst3Bundle);
+#if JUCE_WINDOWS
+            // JUCE's VST3 host on Windows takes the module inside the bundle, as its scan finds it.
+            bundle = bundle.getChildFile ("Contents").getChildFile ("x86_64-win").getChildFile (bundle.getFileName());
+#endif
+            pluginFormat->findAllTypesForFile (descriptions, bundle.getFullPathName());
         }
 #if JUCE_PLUGINHOST_LV2
         else

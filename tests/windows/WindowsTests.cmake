@@ -16,7 +16,7 @@ thudlantern_windows_path(pictures "${CMAKE_BINARY_DIR}/pictures")
 
 thudlantern_test_program(thudlantern_validation_tests
   SOURCES ${validation_tests} ${windows_tests} ${CMAKE_SOURCE_DIR}/tests/host/Vst3FactoryProbe.cpp
-    ${CMAKE_SOURCE_DIR}/tests/host/Vst3FactoryTest.cpp
+    ${CMAKE_SOURCE_DIR}/tests/host/Vst3FactoryTest.cpp ${CMAKE_SOURCE_DIR}/tests/quillforge/FontMetricsTest.cpp
   DEFINES THUDLANTERN_LINUX_REFERENCE="${reference}" THUDLANTERN_WINDOWS_PICTURES="${pictures}"
   LINK thudlantern_juce_test_main thudlantern_allocation_counter thudlantern_realtime_probe
   RUNS Thudlantern_VST3 thudlantern-render

@@ -1,6 +1,7 @@
 // The Windows build's own proof, run under Wine: its offline renderer gives the Linux build's
 // carved bass and window pictures, and file names outside the ANSI code page work for the bundle
 // and the tools. The Linux reference is made by `make windows-reference`.
+#include "Editor/Layout/DesignLayout.h"
 #include "Editor/Window/UiSettings.h"
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "support/BuiltPaths.h"
@@ -118,13 +119,29 @@ TEST_P (WindowsScreenshots, LookLikeTheLinuxOnes)
     ASSERT_TRUE (linux.isValid()) << "no " << name << " in the reference";
     ASSERT_EQ (windows.getBounds(), linux.getBounds());
 
+    // The live spectra and the meters show the analysers' last frames, which depend on their
+    // threads' timing: two Linux renders differ there too. Everything else is compared.
+    namespace L = Thudlantern::Layout;
+    const auto live = [scale] (float x, float y)
+    {
+        const auto designX = x / (float) scale, designY = y / (float) scale;
+        const bool plot = designX >= L::curveGlassLeft && designX <= L::curveGlassRight && designY >= L::curveGlassTop
+                          && designY <= L::curveGlassBottom - L::curveStripHeight;
+        const bool meters = designX >= L::statusRow.x && designX < L::buttonStrip.x && designY >= L::statusRow.y
+                            && designY <= L::statusRow.bottom();
+        return plot || meters;
+    };
+
     const juce::Image::BitmapData pa (windows, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData pb (linux, juce::Image::BitmapData::readOnly);
     double total = 0.0;
-    int visiblyDifferent = 0, largest = 0;
+    int visiblyDifferent = 0, largest = 0, compared = 0;
     for (int y = 0; y < windows.getHeight(); ++y)
         for (int x = 0; x < windows.getWidth(); ++x)
         {
+            if (live ((float) x + 0.5f, (float) y + 0.5f))
+                continue;
+            ++compared;
             const auto ca = pa.getPixelColour (x, y), cb = pb.getPixelColour (x, y);
             const int d = juce::jmax (std::abs (ca.getRed() - cb.getRed()), std::abs (ca.getGreen() - cb.getGreen()),
                                       std::abs (ca.getBlue() - cb.getBlue()));
@@ -132,8 +149,9 @@ TEST_P (WindowsScreenshots, LookLikeTheLinuxOnes)
             largest = juce::jmax (largest, d);
             visiblyDifferent += d > 24 ? 1 : 0;
         }
-    const auto pixels = (double) windows.getWidth() * windows.getHeight();
-    std::printf ("Windows %s vs Linux: mean difference %.3f/255, largest %d/255, %.3f %% of pixels differ by more than 24/255\n",
+    const auto pixels = (double) compared;
+    std::printf ("Windows %s vs Linux, outside the live displays: mean difference %.3f/255, largest %d/255, "
+                 "%.3f %% of pixels differ by more than 24/255\n",
                  name.toRawUTF8(), total / pixels, largest, 100.0 * visiblyDifferent / pixels);
     EXPECT_LT (total / pixels, 1.0);
     EXPECT_LT (visiblyDifferent / pixels, 0.01);
@@ -170,9 +188,12 @@ TEST (WindowsBundle, LoadsFromANonAsciiFolder)
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (juce::File (juce::String (Thudlantern::Testing::Built::vst3Bundle)).copyDirectoryTo (bundle));
 
+    // Found as a host finds it: by scanning the folder.
     juce::VST3PluginFormat format;
+    const auto modules = format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
+    ASSERT_EQ (modules.size(), 1);
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    format.findAllTypesForFile (found, modules[0]);
     ASSERT_EQ (found.size(), 1);
     juce::String error;
     auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
