@@ -6,7 +6,7 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test test-sanitized test-asan demo install bench fuzz clean \
+.PHONY: all deps configure build test test-sanitized test-asan demo docs install bench fuzz clean \
   windows windows-configure windows-reference test-windows
 
 all: build
@@ -61,6 +61,15 @@ demo: build
 	@$(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --kick $(DEMO)/demo-kick.wav \
 	  --set depth=12 --set width=2 --set release=120 --window --scale 2 -o $(DEMO)/screenshot@2x.png --force
 	@echo "demo outputs in $(abspath $(DEMO)): bass-carved.wav, bass-delta.wav, report.json, detected-root.json, plot.png, screenshot.png, screenshot@2x.png, displays.png, displays@2x.png"
+
+# Every picture under docs/, drawn again by the current code: the demo's window, plot and displays,
+# and the widget gallery.
+docs: demo
+	@cp $(DEMO)/screenshot.png docs/screenshot.png
+	@cp $(DEMO)/plot.png docs/render-plot.png
+	@cp $(DEMO)/displays.png docs/displays.png
+	@xvfb-run -a $(BUILD)/tools/thudlantern-gallery docs/widget-gallery.png >/dev/null
+	@echo "docs/: screenshot.png, render-plot.png, displays.png, widget-gallery.png drawn again"
 
 # The Windows VST3, cross-built with MinGW-w64 in a tree of its own; the image libraries it needs
 # are built once from Debian's sources into $(WINDOWS_BUILD)/deps (scripts/windows-deps.sh).

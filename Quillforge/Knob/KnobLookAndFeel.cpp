@@ -1,10 +1,13 @@
 #include "Quillforge/Knob/KnobLookAndFeel.h"
 
 #include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Knob/KnobSlider.h"
+#include "Quillforge/Knob/KnobValueLabel.h"
 #include "QuillforgeData.h"
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace Quillforge
 {
@@ -110,19 +113,29 @@ std::vector<KnobLookAndFeel::Tick> KnobLookAndFeel::tickLayout (int majorTickCou
     return ticks;
 }
 
+const KnobStyle& KnobLookAndFeel::styleOf (const juce::Slider& slider)
+{
+    static const KnobStyle plain;
+    if (auto* knob = dynamic_cast<const KnobSlider*> (&slider))
+        return knob->style;
+    return plain;
+}
+
 void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float, float,
                                         juce::Slider& slider)
 {
-    const auto& props = slider.getProperties();
+    const auto& style = styleOf (slider);
     const float d = (float) std::min (width, height);
     const float cx = (float) x + (float) width / 2.0f, cy = (float) y + (float) height - d / 2.0f;
-    const float s = (float) (double) props.getWithDefault ("knobScale", 1.0);
+    const float s = style.faceScale;
+    // One design pixel of this knob: the face's scale in the window's.
+    const float u = s * style.windowScale;
     const float R = 0.33f * d;
-    const float rOut = 0.37f * d + 10.0f * s, rMaj = 0.335f * d + 10.0f * s, rMin = 0.35f * d + 10.0f * s;
+    const float rOut = 0.37f * d + 10.0f * u, rMaj = 0.335f * d + 10.0f * u, rMin = 0.35f * d + 10.0f * u;
     const float tMaj = std::max (0.01f * d / s, 1.0f), tMin = std::max (0.005f * d / s, 0.5f);
 
     g.setColour (tickColour.withAlpha (0.55f));
-    for (const auto& tick : tickLayout ((int) props.getWithDefault ("majorTickCount", 0)))
+    for (const auto& tick : tickLayout (style.majorTickCount))
     {
         const float a = tick.angleDegrees * degToRad;
         const auto inner = onCircle (cx, cy, tick.major ? rMaj : rMin, a), outer = onCircle (cx, cy, rOut, a);
@@ -130,13 +143,13 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
     }
 
     const float rArc = (rMaj + R) / 2.0f;
-    const juce::PathStrokeType arcStroke (2.5f * s, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const juce::PathStrokeType arcStroke (2.5f * u, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     juce::Path track;
     track.addCentredArc (cx, cy, rArc, rArc, 0.0f, -150.0f * degToRad, 150.0f * degToRad, true);
     g.setColour (trackColour);
     g.strokePath (track, arcStroke);
 
-    const bool bipolar = (bool) props.getWithDefault ("isBipolar", false);
+    const bool bipolar = style.bipolar;
     const float valueAngle = angleFor (sliderPos);
     const float startAngle = bipolar ? 0.0f : -150.0f * degToRad;
     if (std::abs (valueAngle - startAngle) > 0.0001f)
@@ -147,7 +160,7 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         g.strokePath (arc, arcStroke);
     }
 
-    const auto cap = pickCapImage ((int) props.getWithDefault ("knobDesignDiameter", 0), physicalScale (g), d);
+    const auto cap = pickCapImage (style.capDesignDiameter, physicalScale (g), d);
     if (cap.isValid())
     {
         g.saveState();
@@ -176,12 +189,15 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         g.drawLine ({ onCircle (cx, cy, 0.8f * R, valueAngle), onCircle (cx, cy, R, valueAngle) }, thickness);
     }
 
-    const auto minText = props.getWithDefault ("minNumeralText", {}).toString();
-    const auto maxText = props.getWithDefault ("maxNumeralText", {}).toString();
+    const auto& minText = style.minNumeral;
+    const auto& maxText = style.maxNumeral;
     if (minText.isNotEmpty() || maxText.isNotEmpty())
     {
-        const float N = std::max ((float) (double) props.getWithDefault ("numeralDiameter", 0.0), d);
-        const auto font = lightTextFont (3.0f + std::max (0.075f * N, 8.0f));
+        const float N = std::max (style.numeralDiameter, d);
+        // The design's 3-pixel lift and 8-pixel floor are window pixels: at 0.45 they would
+        // outgrow the knob, and the numerals would reach into the ticks and the captions.
+        const float w = style.windowScale;
+        const auto font = lightTextFont (3.0f * w + std::max (0.075f * N, 8.0f * w));
         const float rNum = 0.045f * N + rOut;
         g.setColour (valueTextColour);
         g.setFont (font);
@@ -209,51 +225,128 @@ juce::Slider::SliderLayout KnobLookAndFeel::getSliderLayout (juce::Slider& slide
     return layout;
 }
 
-juce::Font KnobLookAndFeel::getLabelFont (juce::Label& label) { return lightTextFont (std::max (0.6f * (float) label.getHeight(), 10.0f)); }
-
-void KnobLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+namespace
 {
-    if (label.isBeingEdited())
-    {
-        LookAndFeel_V4::drawLabel (g, label);
-        return;
-    }
+// The caption's text height: six tenths of its row, never under 10 window pixels.
+float captionTextHeight (const juce::Label& label)
+{
+    const auto* slider = label.findParentComponentOfClass<juce::Slider>();
+    const float floor = 10.0f * (slider != nullptr ? KnobLookAndFeel::styleOf (*slider).windowScale : 1.0f);
+    return std::max (0.6f * (float) label.getHeight(), floor);
+}
+} // namespace
+
+juce::Font KnobLookAndFeel::getLabelFont (juce::Label& label) { return lightTextFont (captionTextHeight (label)); }
+
+namespace
+{
+// The caption row: the bold name, then the value in a slot as wide as the widest value, the two
+// centred together in the label.
+struct CaptionLayout
+{
+    juce::String prefix, number, unit;
+    juce::Font bold, light;
+    float left, nameWidth, numberWidth, unitWidth, y, height;
+
+    juce::Rectangle<float> valueSlot() const { return { left + nameWidth, y, numberWidth + unitWidth, height }; }
+};
+
+CaptionLayout captionLayout (const juce::Label& label)
+{
     juce::String name, candidate;
     if (auto* slider = label.findParentComponentOfClass<juce::Slider>())
     {
-        name = slider->getProperties().getWithDefault ("paramName", {}).toString();
-        candidate = slider->getProperties().getWithDefault ("valueTextCandidateA", {}).toString();
+        name = KnobLookAndFeel::styleOf (*slider).name;
+        candidate = KnobLookAndFeel::styleOf (*slider).widestValue;
     }
-
     const auto bounds = label.getLocalBounds().toFloat();
-    const float H = std::max (0.6f * bounds.getHeight(), 10.0f);
-    const auto bold = boldTextFont (H), light = lightTextFont (H);
-
-    const auto prefix = name.isNotEmpty() ? name + " " : juce::String();
-    const float I = bold.getStringWidthFloat (prefix);
+    const float H = captionTextHeight (label);
+    CaptionLayout c { name.isNotEmpty() ? name + " " : juce::String(),
+                      {},
+                      {},
+                      boldTextFont (H),
+                      lightTextFont (H),
+                      0,
+                      0,
+                      0,
+                      0,
+                      bounds.getY(),
+                      bounds.getHeight() };
+    c.nameWidth = c.bold.getStringWidthFloat (c.prefix);
     const auto [candidateNumber, candidateUnit] = splitNumberAndUnit (candidate);
-    const auto [number, unit] = splitNumberAndUnit (label.getText());
-    float M = light.getStringWidthFloat (candidateNumber);
-    if (M <= 0.0f)
-        M = light.getStringWidthFloat (number);
-    const float O = candidateUnit.isNotEmpty() ? light.getStringWidthFloat (" " + candidateUnit) : 0.0f;
-    const float Q = M + O;
-    const float L0 = bounds.getX() + bounds.getWidth() / 2.0f - (I + Q) / 2.0f;
-    const float y = bounds.getY(), h = bounds.getHeight();
+    std::tie (c.number, c.unit) = splitNumberAndUnit (label.getText());
+    c.numberWidth = c.light.getStringWidthFloat (candidateNumber);
+    if (c.numberWidth <= 0.0f)
+        c.numberWidth = c.light.getStringWidthFloat (c.number);
+    c.unitWidth = candidateUnit.isNotEmpty() ? c.light.getStringWidthFloat (" " + candidateUnit) : 0.0f;
+    c.left = bounds.getX() + bounds.getWidth() / 2.0f - (c.nameWidth + c.numberWidth + c.unitWidth) / 2.0f;
+    return c;
+}
+} // namespace
+
+juce::Rectangle<float> KnobLookAndFeel::valueSlot (const juce::Label& label) { return captionLayout (label).valueSlot(); }
+
+void KnobLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
+{
+    const auto c = captionLayout (label);
+    const float y = c.y, h = c.height, I = c.nameWidth, M = c.numberWidth, Q = c.numberWidth + c.unitWidth;
 
     g.setColour (nameTextColour);
-    g.setFont (bold);
-    g.drawText (prefix, juce::Rectangle<float> (L0, y, I, h), juce::Justification::centredLeft, true);
+    g.setFont (c.bold);
+    g.drawText (c.prefix, juce::Rectangle<float> (c.left, y, I, h), juce::Justification::centredLeft, true);
 
+    // While the value is typed, its field covers the slot.
+    if (label.isBeingEdited())
+        return;
     g.setColour (valueTextColour);
-    g.setFont (light);
-    if (unit.isEmpty())
-        g.drawText (number, juce::Rectangle<float> (L0 + I, y, Q, h), juce::Justification::centredLeft, false);
+    g.setFont (c.light);
+    if (c.unit.isEmpty())
+        g.drawText (c.number, juce::Rectangle<float> (c.left + I, y, Q, h), juce::Justification::centredLeft, false);
     else
     {
-        g.drawText (number, juce::Rectangle<float> (L0 + I, y, M, h), juce::Justification::centredRight, true);
-        g.drawText (" " + unit, juce::Rectangle<float> (L0 + I + M, y, O, h), juce::Justification::centredLeft, true);
+        g.drawText (c.number, juce::Rectangle<float> (c.left + I, y, M, h), juce::Justification::centredRight, true);
+        g.drawText (" " + c.unit, juce::Rectangle<float> (c.left + I + M, y, c.unitWidth, h), juce::Justification::centredLeft, true);
     }
+}
+
+juce::Label* KnobLookAndFeel::createSliderTextBox (juce::Slider&)
+{
+    auto* label = new KnobValueLabel();
+    label->setJustificationType (juce::Justification::centred);
+    label->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
+    label->setColour (juce::Label::textColourId, valueTextColour);
+    label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    return label;
+}
+
+void KnobLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (dynamic_cast<KnobValueLabel*> (editor.getParentComponent()) == nullptr)
+    {
+        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
+        return;
+    }
+    // A small piece of the display glass set into the panel: dark, rounded, a faint light along its
+    // lower lip.
+    const auto area = juce::Rectangle<float> ((float) width, (float) height);
+    const float corner = std::min (3.0f, 0.2f * (float) height);
+    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
+    g.fillRoundedRectangle (area, corner);
+    g.setColour (juce::Colours::white.withAlpha (0.06f));
+    g.drawHorizontalLine (height - 1, corner, (float) width - corner);
+}
+
+void KnobLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
+{
+    if (dynamic_cast<KnobValueLabel*> (editor.getParentComponent()) == nullptr)
+    {
+        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
+        return;
+    }
+    const auto area = juce::Rectangle<float> ((float) width, (float) height).reduced (0.5f);
+    g.setColour (editor.findColour (juce::TextEditor::focusedOutlineColourId));
+    g.drawRoundedRectangle (area, std::min (3.0f, 0.2f * (float) height), 1.0f);
 }
 
 juce::String KnobLookAndFeel::grooveKey (float angle, float R, float u, float k, float fx, float fy, juce::Point<float> light)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Quillforge/Knob/KnobStyle.h"
 #include "Quillforge/Style/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,7 @@ namespace Quillforge
 // Draws the knobs and their captions. A knob is drawn in layers: 101 scale ticks, the value arc
 // over a dark track, a pre-rendered cap picked by the knob's design diameter and the screen's
 // pixel density, a pointer carved into the cap as a shaded groove, and numerals at both scale
-// ends. Per-knob design values come from the slider's properties (see the keys below).
+// ends. Per-knob design values come from the knob's KnobStyle.
 // Message thread only; the caches are not shared between instances.
 class KnobLookAndFeel : public juce::LookAndFeel_V4
 {
@@ -47,6 +48,14 @@ public:
 
     void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
+    // The value's text box: a KnobValueLabel, whose typing field looks like the panel.
+    juce::Label* createSliderTextBox (juce::Slider&) override;
+    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
+
+    // Where a knob's caption row puts its value (number and unit), in the label's coordinates: the
+    // slot sized for the widest value, right of the bold name.
+    static juce::Rectangle<float> valueSlot (const juce::Label&);
     void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
                            float rotaryEndAngle, juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
@@ -63,7 +72,10 @@ public:
     // first use. Null when the knob has no cap set or its picture does not decode.
     juce::Image pickCapImage (int designDiameter, float physicalScale, float d);
 
-    // The scale ticks for a "majorTickCount".
+    // The style of a KnobSlider; the default style for any other slider.
+    static const KnobStyle& styleOf (const juce::Slider&);
+
+    // The scale ticks for a major tick count (KnobStyle::majorTickCount).
     static std::vector<Tick> tickLayout (int majorTickCount);
 
     // The groove images, computed per pixel; pure, so equal inputs give equal pixels.

@@ -26,6 +26,26 @@ void KnobSlider::mouseDoubleClick (const juce::MouseEvent&)
         label->showEditor();
 }
 
+double KnobSlider::getValueFromText (const juce::String& text)
+{
+    const auto typed = text.trim();
+    const auto isEndWord = [&] (double end)
+    { return ! startsWithNumber (getTextFromValue (end)) && typed.equalsIgnoreCase (getTextFromValue (end).trim()); };
+    if (startsWithNumber (typed) || isEndWord (getMinimum()) || isEndWord (getMaximum()))
+        return juce::Slider::getValueFromText (typed);
+    return getValue();
+}
+
+bool startsWithNumber (const juce::String& text)
+{
+    auto p = text.trimStart().getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return juce::CharacterFunctions::isDigit (*p);
+}
+
 juce::Label* KnobSlider::getValueLabel() const
 {
     for (auto* child : getChildren())
@@ -72,7 +92,7 @@ void configureKnob (KnobSlider& knob, juce::Component& owner, KnobLookAndFeel& l
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 100, 20);
     knob.setLookAndFeel (&lookAndFeel);
-    knob.getProperties().set ("paramName", displayName);
+    knob.style.name = displayName;
     knob.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
     knob.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0x00000000));
     knob.textFromValueFunction = [decimals, unitSuffix] (double v) { return juce::String (v, decimals) + " " + unitSuffix; };
@@ -83,9 +103,9 @@ void configureKnob (KnobSlider& knob, juce::Component& owner, KnobLookAndFeel& l
     {
         knob.setDoubleClickReturnValue (true, parameter->convertFrom0to1 (parameter->getDefaultValue()), juce::ModifierKeys::altModifier);
         const auto range = parameter->getNormalisableRange();
-        knob.getProperties().set ("valueTextCandidateA", widestValueText (range.start, range.end, decimals, unitSuffix));
-        knob.getProperties().set ("minNumeralText", formatNumeral (range.start));
-        knob.getProperties().set ("maxNumeralText", formatNumeral (range.end));
+        knob.style.widestValue = widestValueText (range.start, range.end, decimals, unitSuffix);
+        knob.style.minNumeral = formatNumeral (range.start);
+        knob.style.maxNumeral = formatNumeral (range.end);
     }
 
     knob.updateText();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Quillforge/Knob/KnobLookAndFeel.h"
+#include "Quillforge/Knob/KnobStyle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,9 +16,18 @@ public:
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    // Typed text that is not a value (no number, nor a word the knob shows at an end of its range,
+    // such as "off") keeps the value the knob has.
+    double getValueFromText (const juce::String&) override;
 
     juce::Label* getValueLabel() const;
+
+    // The owner's; the look-and-feel reads it at every paint.
+    KnobStyle style;
 };
+
+// Whether typed text starts with a number, after any spaces: "12", "-3.5 dB", ".5", "+1".
+bool startsWithNumber (const juce::String& text);
 
 // The text that is widest when the knob shows a value, measured over every step of the range in
 // the light font; on equal widths the lower value wins.
@@ -27,7 +37,8 @@ juce::String widestValueText (double start, double end, int decimals, const juce
 juce::String formatNumeral (double x);
 
 // The standard knob setup: rotary style, editable caption above, the shared look-and-feel, the
-// value texts, and the default, widest text and numerals from the parameter when the tree has it.
+// value texts, the caption's name, and the default, widest text and numerals from the parameter
+// when the tree has it.
 // The knob is added to `owner` and made visible.
 void configureKnob (KnobSlider& knob, juce::Component& owner, KnobLookAndFeel& lookAndFeel, juce::AudioProcessorValueTreeState& tree,
                     const juce::String& displayName, const juce::String& parameterID, const juce::String& unitSuffix, int decimals);

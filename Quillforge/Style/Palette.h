@@ -13,5 +13,6 @@ inline const juce::Colour darkText { 0xff1c1919 }; // text on a lit (ink-filled)
 inline const juce::Colour gold { 0xffd1a153 };     // the cube toggle's swirl
 inline const juce::Colour capFallback { 0xff141211 };
 inline const juce::Colour knobTrack { 0xff3a302a };
+inline const juce::Colour glass { 0xff0e0f10 }; // the panel's dark display glass
 } // namespace Palette
 } // namespace Quillforge

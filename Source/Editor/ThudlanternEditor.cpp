@@ -90,28 +90,24 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
         Quillforge::configureKnob (k.knob, *this, knobLookAndFeel, tree, k.name, k.parameterId, k.unit, k.decimals);
     }
 
-    tune.getProperties().set ("isBipolar", true);
-    width.getProperties().set ("minNumeralText", "8");
-    width.getProperties().set ("maxNumeralText", "0.5");
+    tune.style.bipolar = true;
+    width.style.minNumeral = "8";
+    width.style.maxNumeral = "0.5";
     // Width is stored as a width but read as the filter's Q, which runs the other way.
     width.textFromValueFunction = [] (double v) { return Thudlantern::widthToText ((float) v) + " Q"; };
     width.valueFromTextFunction = [] (const juce::String& t) { return (double) Thudlantern::widthFromText (t); };
     hpf.textFromValueFunction = [] (double v) { return Thudlantern::hpfToText ((float) v); };
     hpf.valueFromTextFunction = [] (const juce::String& t) { return t.trim().equalsIgnoreCase ("off") ? 0.0 : t.getDoubleValue(); };
     if (auto* hpfParameter = tree.getParameter (id::hpf))
-        hpf.getProperties().set ("majorTickCount", hpfParameter->getNumSteps());
+        hpf.style.majorTickCount = hpfParameter->getNumSteps();
 
     for (auto* k : { &hpf, &length })
     {
-        k->getProperties().set ("knobScale", 0.5857142806053162);
-        k->getProperties().set ("knobDesignDiameter", 140);
+        k->style.faceScale = L::smallKnobScale;
+        k->style.capDesignDiameter = L::smallKnobDesignDiameter;
     }
-    tune.getProperties().set ("knobDesignDiameter", 140);
-    slope.getProperties().set ("knobDesignDiameter", 140);
-    attack.getProperties().set ("knobDesignDiameter", 165);
-    width.getProperties().set ("knobDesignDiameter", 165);
-    release.getProperties().set ("knobDesignDiameter", 200);
-    depth.getProperties().set ("knobDesignDiameter", 230);
+    for (auto& [knob, k] : largeKnobs())
+        knob->style.capDesignDiameter = k.designDiameter;
     width.updateText();
     hpf.updateText();
 
@@ -167,6 +163,8 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     rightCheek = decode (ThudlanternData::walnut_cheek_right_png, ThudlanternData::walnut_cheek_right_pngSize);
 
     setResizable (false, true);
+    if (resizableCorner != nullptr)
+        resizableCorner->setLookAndFeel (&cornerGripLook);
     addChildComponent (resizeCover);
     setWantsKeyboardFocus (true);
 
@@ -190,6 +188,18 @@ ThudlanternEditor::~ThudlanternEditor()
 
     for (auto* k : { &tune, &depth, &width, &slope, &attack, &release, (Quillforge::KnobSlider*) &hpf, (Quillforge::KnobSlider*) &length })
         k->setLookAndFeel (nullptr);
+    if (resizableCorner != nullptr)
+        resizableCorner->setLookAndFeel (nullptr);
+}
+
+std::array<std::pair<Quillforge::KnobSlider*, Thudlantern::Layout::LargeKnob>, 6> ThudlanternEditor::largeKnobs() noexcept
+{
+    return { { { &tune, L::tuneKnob },
+               { &depth, L::depthKnob },
+               { &slope, L::slopeKnob },
+               { &attack, L::attackKnob },
+               { &width, L::widthKnob },
+               { &release, L::releaseKnob } } };
 }
 
 Quillforge::KnobSlider* ThudlanternEditor::findKnob (const juce::String& parameterId) noexcept
@@ -315,6 +325,7 @@ void ThudlanternEditor::timerCallback()
         maxMirror = processor.isMaxEnabled();
         maxToggle.setToggleState (maxMirror, juce::dontSendNotification);
     }
+    shapeDisplay.poll();
 }
 
 bool ThudlanternEditor::keyPressed (const juce::KeyPress& key)
@@ -359,12 +370,10 @@ void ThudlanternEditor::resized()
     curveDisplay.setBounds (W::curveDisplayBounds (s, density));
     curveDisplay.repaint();
 
-    const std::pair<Quillforge::KnobSlider*, L::LargeKnob> large[] = { { &tune, L::tuneKnob },   { &depth, L::depthKnob },
-                                                                       { &slope, L::slopeKnob }, { &attack, L::attackKnob },
-                                                                       { &width, L::widthKnob }, { &release, L::releaseKnob } };
-    for (auto& [knob, k] : large)
+    for (auto& [knob, k] : largeKnobs())
     {
         const auto box = L::largeKnobBounds (k);
+        knob->style.windowScale = s;
         knob->setBounds (W::place (box, s));
         knob->setTextBoxStyle (juce::Slider::TextBoxAbove, false, (int) (s * box.w), (int) (s * L::knobCaptionHeight));
     }
@@ -372,10 +381,11 @@ void ThudlanternEditor::resized()
     for (auto* knob : { &hpf, &length })
     {
         const auto box = L::smallKnobBounds (L::smallKnobCentresX[(size_t) i++]);
+        knob->style.windowScale = s;
+        knob->style.numeralDiameter = L::smallKnobNumeralDiameter * s;
         knob->setBounds (W::place (box, s));
         knob->setTextBoxStyle (juce::Slider::TextBoxAbove, false, (int) (s * box.w), (int) (s * L::knobCaptionHeight));
-        knob->getProperties().set ("numeralDiameter", 140.0 * s);
-        knob->labelHitHalfWidth = 60.0f * s;
+        knob->labelHitHalfWidth = L::smallKnobCaptionHitHalfWidth * s;
     }
 
     syncToggle.setBounds (W::place (L::syncToggle, s));

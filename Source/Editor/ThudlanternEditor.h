@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Editor/Curve/CurveDisplay.h"
+#include "Editor/Layout/DesignLayout.h"
 #include "Editor/Shape/ShapeDisplay.h"
 #include "Editor/Timing/VBlankSource.h"
 #include "Editor/TopRow/DisplayTopRow.h"
+#include "Editor/Window/CornerGrip.h"
 #include "Editor/Window/ResizeStandIn.h"
 #include "Quillforge/Buttons/CubeToggle.h"
 #include "Quillforge/Knob/KnobSlider.h"
@@ -11,6 +13,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -77,6 +80,8 @@ private:
         int widthAtPress = 0;
     };
 
+    // The six large knobs with their places on the panel.
+    std::array<std::pair<Quillforge::KnobSlider*, Thudlantern::Layout::LargeKnob>, 6> largeKnobs() noexcept;
     void updateReleaseAttachment (bool sync);
     void installTuneTexts();
     float releaseDivisionMs (int index) const;
@@ -122,6 +127,7 @@ private:
     Quillforge::CubeToggle maxToggle { "max a/b", 0.68f, 0.6666667f };
     bool maxMirror = false;
 
+    Thudlantern::CornerGripLook cornerGripLook; // the corner (the base class's) lets go of it in the destructor
     CursorRefresher cursorRefresher;
     Thudlantern::ResizeStandIn resizeCover { *this };
     CornerReleaseListener cornerReleaseListener { *this };

@@ -100,7 +100,7 @@ void CachedKnobRepaint (benchmark::State& state)
     knob.setSliderStyle (juce::Slider::RotaryVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     knob.setLookAndFeel (&lnf);
-    knob.getProperties().set ("knobDesignDiameter", 230);
+    knob.style.capDesignDiameter = 230;
     knob.setRange (0.0, 40.0);
     knob.setValue (14.5, juce::dontSendNotification);
     knob.setSize (230, 230);

@@ -292,6 +292,45 @@ TEST_F (EditorWindow, CornerDragShowsAStillPictureUntilItPausesAndKeepsTheNewSca
     editor->removeFromDesktop();
 }
 
+// The resize corner is drawn as ridges of the panel's warm ink, not the framework's grey grip, and
+// keeps the framework's place and size.
+TEST_F (EditorWindow, ResizeCornerIsDrawnInThePanelsInk)
+{
+    auto editor = open();
+    editor->setSize (871, 1169);
+    auto* corner = editor->resizableCorner.get();
+    ASSERT_NE (corner, nullptr);
+    EXPECT_EQ (corner->getBounds(), juce::Rectangle<int> (871 - 18, 1169 - 18, 18, 18));
+    editor->setVisible (true);
+    EXPECT_EQ (editor->getComponentAt (871 - 2, 1169 - 2), corner);
+
+    for (const float density : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (density);
+        const auto area = corner->getBounds();
+        const auto with = editor->createComponentSnapshot (area, true, density);
+        corner->setVisible (false);
+        const auto without = editor->createComponentSnapshot (area, true, density);
+        corner->setVisible (true);
+
+        int changed = 0, grey = 0;
+        for (int y = 0; y < with.getHeight(); ++y)
+            for (int x = 0; x < with.getWidth(); ++x)
+            {
+                const auto a = with.getPixelAt (x, y), b = without.getPixelAt (x, y);
+                if (std::abs (a.getBrightness() - b.getBrightness()) > 0.03f)
+                {
+                    ++changed;
+                    const bool neutral = std::abs (a.getRed() - a.getGreen()) < 6 && std::abs (a.getGreen() - a.getBlue()) < 6;
+                    if (neutral && a.getBrightness() > 0.4f)
+                        ++grey;
+                }
+            }
+        EXPECT_GT (changed, (int) (12 * density * density)) << "the ridges show";
+        EXPECT_EQ (grey, 0) << "no light grey of the framework's grip";
+    }
+}
+
 TEST_F (EditorWindow, CtrlZUndoesCtrlShiftZRedoesAndZAloneDoesNothing)
 {
     const auto editor = open();

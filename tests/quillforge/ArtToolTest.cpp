@@ -45,6 +45,6 @@ TEST (ArtTool, UnwritableFolderAndBadArgumentsFailInOneLine)
 
     const auto usage = runArt ({ "--bogus" });
     EXPECT_NE (usage.exitCode, 0);
-    EXPECT_TRUE (usage.output.startsWith ("usage:")) << usage.output;
+    EXPECT_TRUE (usage.output.contains ("--bogus")) << usage.output;
 }
 } // namespace

@@ -63,7 +63,7 @@ TEST_F (KnobPicture, ValueArcRunsFromTheStartOrFromTheTop)
     EXPECT_TRUE (isValueColour (onArc (image, -100.0f)));
     EXPECT_FALSE (isValueColour (onArc (image, 100.0f)));
 
-    knob.getProperties().set ("isBipolar", true); // bipolar at its centre: no arc either side
+    knob.style.bipolar = true; // bipolar at its centre: no arc either side
     image = paint();
     EXPECT_FALSE (isValueColour (onArc (image, -20.0f)));
     EXPECT_FALSE (isValueColour (onArc (image, 20.0f)));
@@ -77,14 +77,14 @@ TEST_F (KnobPicture, ValueArcRunsFromTheStartOrFromTheTop)
 TEST_F (KnobPicture, ZeroNumeralOnlyWithOtherNumerals)
 {
     knob.setValue (0.5, juce::dontSendNotification);
-    knob.getProperties().set ("isBipolar", true);
+    knob.style.bipolar = true;
     EXPECT_EQ (inkAtTopNumeral (paint()), 0); // no numeral texts: no "0" either
 
-    knob.getProperties().set ("minNumeralText", "-1");
-    knob.getProperties().set ("maxNumeralText", "1");
+    knob.style.minNumeral = "-1";
+    knob.style.maxNumeral = "1";
     EXPECT_GT (inkAtTopNumeral (paint()), 5);
 
-    knob.getProperties().set ("isBipolar", false);
+    knob.style.bipolar = false;
     EXPECT_EQ (inkAtTopNumeral (paint()), 0);
 }
 
@@ -93,8 +93,8 @@ TEST_F (KnobPicture, NumberSlotIsAlignedByWhetherThereIsAUnit)
     // Leftmost ink of the caption's value part, right of the name.
     auto valueLeft = [this] (const juce::String& text, const juce::String& candidate)
     {
-        knob.getProperties().set ("paramName", "");
-        knob.getProperties().set ("valueTextCandidateA", candidate);
+        knob.style.name = "";
+        knob.style.widestValue = candidate;
         knob.textFromValueFunction = [text] (double) { return text; };
         knob.updateText();
         const auto image = paint();

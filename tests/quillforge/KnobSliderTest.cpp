@@ -1,5 +1,6 @@
 #include "Quillforge/Fonts/CoreFontCache.h"
 #include "Quillforge/Knob/KnobSlider.h"
+#include "Quillforge/Knob/KnobValueLabel.h"
 
 #include "support/ParameterHost.h"
 
@@ -52,6 +53,15 @@ struct KnobFixture : ::testing::Test
         knob.setBounds (0, 0, 200, 200);
     }
     void TearDown() override { knob.setLookAndFeel (nullptr); }
+
+    // Double-clicks the knob at 20 dB: its value label, with the typing field open.
+    KnobValueLabel* openTypingField()
+    {
+        knob.setValue (20.0, juce::dontSendNotification);
+        knob.mouseDoubleClick (mouseAt (knob, { 100.0f, 150.0f }, {}, 2));
+        auto* label = dynamic_cast<KnobValueLabel*> (knob.getValueLabel());
+        return label != nullptr && label->getCurrentTextEditor() != nullptr ? label : nullptr;
+    }
 };
 
 TEST_F (KnobFixture, SetupWritesPropertiesTextsAndDefault)
@@ -60,10 +70,10 @@ TEST_F (KnobFixture, SetupWritesPropertiesTextsAndDefault)
     EXPECT_TRUE (knob.isVisible());
     EXPECT_EQ (knob.getSliderStyle(), juce::Slider::RotaryVerticalDrag);
     EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::TextBoxAbove);
-    EXPECT_EQ (knob.getProperties()["paramName"].toString(), "depth");
-    EXPECT_EQ (knob.getProperties()["minNumeralText"].toString(), "0");
-    EXPECT_EQ (knob.getProperties()["maxNumeralText"].toString(), "40");
-    EXPECT_TRUE (knob.getProperties()["valueTextCandidateA"].toString().endsWith (" dB"));
+    EXPECT_EQ (knob.style.name, "depth");
+    EXPECT_EQ (knob.style.minNumeral, "0");
+    EXPECT_EQ (knob.style.maxNumeral, "40");
+    EXPECT_TRUE (knob.style.widestValue.endsWith (" dB"));
     EXPECT_DOUBLE_EQ (knob.getDoubleClickReturnValue(), 12.0);
     EXPECT_EQ (knob.getTextFromValue (3.26), "3.3 dB");
     EXPECT_DOUBLE_EQ (knob.getValueFromText ("17.5 dB"), 17.5);
@@ -71,8 +81,8 @@ TEST_F (KnobFixture, SetupWritesPropertiesTextsAndDefault)
     // No such parameter: none of the parameter-derived values are written.
     KnobSlider orphan;
     configureKnob (orphan, owner, lnf, processor.tree, "free", "missing", "", 2);
-    EXPECT_FALSE (orphan.getProperties().contains ("valueTextCandidateA"));
-    EXPECT_FALSE (orphan.getProperties().contains ("minNumeralText"));
+    EXPECT_TRUE (orphan.style.widestValue.isEmpty());
+    EXPECT_TRUE (orphan.style.minNumeral.isEmpty());
     EXPECT_EQ (orphan.getTextFromValue (1.0), "1.00 "); // the space is written even without a unit
     orphan.setLookAndFeel (nullptr);
 }
@@ -120,6 +130,96 @@ TEST_F (KnobFixture, DoubleClickOpensTheTextBoxAndATypedValueWithUnitIsTaken)
     editor->setText ("36 dB", false);
     label->hideEditor (false);
     EXPECT_DOUBLE_EQ (knob.getValue(), 36.0);
+}
+
+// The typing field looks like the panel: the caption's light font and ink on the dark glass,
+// centred over the value's slot (not the whole caption row), the current value selected.
+TEST_F (KnobFixture, TheTypingFieldSitsOverTheValueInThePanelsStyle)
+{
+    auto* label = openTypingField();
+    ASSERT_NE (label, nullptr);
+    auto* field = label->getCurrentTextEditor();
+
+    EXPECT_EQ (field->getHighlightedRegion(), juce::Range<int> (0, field->getText().length()));
+    EXPECT_EQ (field->getJustificationType().getOnlyHorizontalFlags(), juce::Justification::horizontallyCentred);
+    EXPECT_EQ (field->getFont().getTypefaceName(), lightTextFont (12.0f).getTypefaceName());
+    EXPECT_EQ (field->findColour (juce::TextEditor::backgroundColourId), Palette::glass);
+    EXPECT_EQ (field->findColour (juce::TextEditor::textColourId), Palette::ink);
+
+    const auto slot = KnobLookAndFeel::valueSlot (*label);
+    const auto bounds = field->getBounds();
+    EXPECT_TRUE (label->getLocalBounds().contains (bounds)) << bounds.toString();
+    EXPECT_NEAR ((float) bounds.getCentreX(), slot.getCentreX(), 1.0f) << bounds.toString() << " over " << slot.toString();
+    EXPECT_LT (bounds.getWidth(), label->getWidth() * 3 / 4) << "the field covers the caption's name";
+    EXPECT_GE ((float) bounds.getWidth(), slot.getWidth());
+
+    // Painted: the glass behind the value, the name still legible beside it.
+    const auto picture = knob.createComponentSnapshot (label->getBounds());
+    const auto inField = picture.getPixelAt (bounds.getX() + 2, bounds.getCentreY());
+    EXPECT_LT (inField.getBrightness(), 0.15f) << inField.toDisplayString (true);
+    label->hideEditor (true);
+}
+
+// Return applies, Escape, focus loss and a click elsewhere cancel, and text that is no value keeps
+// the value and shows it again.
+TEST_F (KnobFixture, TypedTextIsAppliedOnlyByReturnAndOnlyWhenItIsAValue)
+{
+    enum class End
+    {
+        returnKey,
+        escapeKey,
+        focusLost,
+        clickElsewhere
+    };
+    struct Case
+    {
+        const char* what;
+        const char* typed;
+        End end;
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { "return", "36 dB", End::returnKey, 36.0, "36.0 dB" },       { "return without unit", "7.26", End::returnKey, 7.3, "7.3 dB" },
+        { "return, clamped", "99", End::returnKey, 40.0, "40.0 dB" }, { "return, not a value", "loud", End::returnKey, 20.0, "20.0 dB" },
+        { "return, empty", "", End::returnKey, 20.0, "20.0 dB" },     { "escape", "36", End::escapeKey, 20.0, "20.0 dB" },
+        { "focus lost", "36", End::focusLost, 20.0, "20.0 dB" },      { "click elsewhere", "36", End::clickElsewhere, 20.0, "20.0 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* label = openTypingField();
+        ASSERT_NE (label, nullptr);
+        auto* field = label->getCurrentTextEditor();
+        field->setText (c.typed, false);
+        switch (c.end)
+        {
+            case End::returnKey: field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)); break;
+            case End::escapeKey: field->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)); break;
+            // What the field tells its listeners once it lost the keyboard focus.
+            case End::focusLost: label->textEditorFocusLost (*field); break;
+            case End::clickElsewhere: label->inputAttemptWhenModal(); break;
+        }
+        // Return and Escape reach the label through the message loop.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_FALSE (label->isBeingEdited());
+        EXPECT_NEAR (knob.getValue(), c.value, 1e-9);
+        EXPECT_EQ (label->getText(), c.shown);
+    }
+}
+
+// Words the knob itself shows at an end of its range are values too; other words are not.
+TEST (KnobTexts, TypedWordsAreValuesOnlyWhenTheKnobShowsThem)
+{
+    KnobSlider knob;
+    knob.setRange (0.0, 10.0, 1.0);
+    knob.setValue (4.0, juce::dontSendNotification);
+    knob.textFromValueFunction = [] (double v) { return v <= 0.0 ? juce::String ("off") : juce::String ((int) v) + " Hz"; };
+    knob.valueFromTextFunction = [] (const juce::String& t) { return t.trim().equalsIgnoreCase ("off") ? 0.0 : t.getDoubleValue(); };
+    const std::pair<const char*, double> cases[] = { { "OFF", 0.0 }, { " 7 Hz", 7.0 }, { "-2", -2.0 }, { ".5", 0.5 },
+                                                     { "on", 4.0 },  { "Hz", 4.0 },    { "", 4.0 },    { "-", 4.0 } };
+    for (const auto& [typed, value] : cases)
+        EXPECT_DOUBLE_EQ (knob.getValueFromText (typed), value) << typed;
 }
 
 TEST (SmallKnob, HitTestTakesTheDiscAndTheCaptionMiddleOnly)

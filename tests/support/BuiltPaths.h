@@ -12,6 +12,10 @@ extern const char* const standalone;
 extern const char* const renderTool;
 extern const char* const demoGenTool;
 extern const char* const artTool;
+extern const char* const snapshotTool;
+extern const char* const galleryTool;
+extern const char* const displayPictureTool;
+extern const char* const lv2DescribeTool;
 extern const char* const statsCounter;
 extern const char* const uiSettingsWorker;
 } // namespace Thudlantern::Testing::Built

@@ -106,6 +106,7 @@ TEST_F (RenderToolTest, RefusesBadInputWithOneClearLineAndTouchesNothing)
         { "unparsable value", { "--bass", b, "--kick", k, "-o", o, "--set", "depth=deep" }, "cannot read" },
         { "unknown note", { "--bass", b, "--kick", k, "-o", o, "--set", "root=H" }, "cannot read" },
         { "bad block size", { "--bass", b, "--kick", k, "-o", o, "--block", "0" }, "--block" },
+        { "unknown detection mode", { "--bass", b, "--kick", k, "-o", o, "--detection", "kick" }, "sub or punch" },
         { "missing output", { "--bass", b, "--kick", k }, "missing -o" },
         { "missing state",
           { "--bass", b, "--kick", k, "-o", o, "--state", path (dir.getChildFile ("nope.state")) },
@@ -237,6 +238,14 @@ TEST_F (RenderToolTest, DetectsTheKickRootAndCarvesThereWithAutoRoot)
     result = runRender ({ "--detect-root" });
     EXPECT_NE (result.exitCode, 0);
     EXPECT_TRUE (result.output.contains ("--detect-root needs --kick FILE")) << result.output;
+
+    // In punch mode the detection carves at the punch, not at the root.
+    const auto punchReport = dir.getChildFile ("punch.json");
+    result = runRender ({ "--detect-root", "--detection", "punch", "--kick", path (kickFile), "--report", path (punchReport) });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    const auto punchJson = juce::JSON::parse (punchReport);
+    EXPECT_NE (punchJson["note"].toString(), "A1");
+    EXPECT_EQ (punchJson["note"].toString(), punchJson["punch"]["note"].toString());
 }
 
 // A detection kept in a state file, and a render reproduced from the state it saved.

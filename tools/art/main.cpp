@@ -2,37 +2,27 @@
 // logos) into a folder. The committed files in Assets/ are its output; a test draws them again and
 // compares, so the pictures never drift from the code and the layout they are drawn from.
 #include "ArtSet.h"
+#include "common/CommandLine.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstdio>
-#include <cstring>
 
 int main (int argc, char** argv)
 {
-    juce::String outDir, only;
-    bool force = false;
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String arg = juce::String::fromUTF8 (argv[i]);
-        if (arg == "--out" && i + 1 < argc)
-            outDir = juce::String::fromUTF8 (argv[++i]);
-        else if (arg == "--only" && i + 1 < argc)
-            only = juce::String::fromUTF8 (argv[++i]);
-        else if (arg == "--force")
-            force = true;
-        else
-        {
-            std::fprintf (stderr, "usage: thudlantern-art --out DIR [--only NAME] [--force]\n");
-            return 2;
-        }
-    }
+    const Thudlantern::Tools::CommandLine commandLine ("thudlantern-art",
+                                                       "usage: thudlantern-art --out DIR [--only NAME] [--force]\n"
+                                                       "  --out DIR    the folder the pictures go to\n"
+                                                       "  --only NAME  draw only the picture of that name\n"
+                                                       "  --force      replace pictures that are there already",
+                                                       { { "--out", true }, { "--only", true }, { "--force", false } });
+    const auto command = commandLine.parse (argc, argv);
+    if (command.exitCode.has_value())
+        return *command.exitCode;
+    const auto outDir = command.parsed.valueOf ("--out"), only = command.parsed.valueOf ("--only");
+    const bool force = command.parsed.has ("--force");
     if (outDir.isEmpty())
-    {
-        std::fprintf (stderr, "usage: thudlantern-art --out DIR [--only NAME] [--force]\n");
-        return 2;
-    }
-
+        return commandLine.usageError ("missing --out DIR");
     juce::ScopedJuceInitialiser_GUI juceInit;
     const auto dir = juce::File::getCurrentWorkingDirectory().getChildFile (outDir);
     juce::String error;

@@ -1,4 +1,5 @@
 // thudlantern-demo-gen: writes the deterministic demo kick and bass used by `make demo`.
+#include "common/CommandLine.h"
 #include "common/ToolMain.h"
 #include "demo/DemoSignals.h"
 #include "render/AudioFiles.h"
@@ -7,13 +8,16 @@
 
 THUDLANTERN_TOOL_MAIN (argc, argv)
 {
-    const auto args = Thudlantern::Tools::argumentsOf (argc, argv);
-    if (args.size() != 2 || args[0] != "--out")
-    {
-        std::fprintf (stderr, "usage: thudlantern-demo-gen --out FOLDER\n");
-        return 1;
-    }
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+    const Thudlantern::Tools::CommandLine commandLine ("thudlantern-demo-gen",
+                                                       "usage: thudlantern-demo-gen --out FOLDER\n"
+                                                       "  writes the demo's kick and bass, demo-kick.wav and demo-bass.wav, into FOLDER",
+                                                       { { "--out", true } });
+    const auto command = commandLine.parse (Thudlantern::Tools::argumentsOf (argc, argv));
+    if (command.exitCode.has_value())
+        return *command.exitCode;
+    if (! command.parsed.has ("--out"))
+        return commandLine.usageError ("missing --out FOLDER");
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (command.parsed.valueOf ("--out"));
     const Thudlantern::Demo::DemoSettings settings;
 
     const auto kickFile = folder.getChildFile ("demo-kick.wav");

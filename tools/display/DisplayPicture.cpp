@@ -8,6 +8,7 @@
 #include "Processor/ThudlanternProcessor.h"
 #include "ThudlanternData.h"
 #include "render/AudioFiles.h"
+#include "render/KickDetection.h"
 #include "support/SimulatedClock.h"
 
 #include <thread>
@@ -68,6 +69,8 @@ struct OfflineRun
         processor = std::make_unique<ThudlanternProcessor> (clock.function(), juce::File());
         if (! request.startState.isEmpty())
             processor->setStateInformation (request.startState.getData(), (int) request.startState.getSize());
+        if (request.detectionMode.has_value())
+            Render::selectDetectionMode (*processor, *request.detectionMode);
         if (error = applySettings (*processor, request.settings); error.isNotEmpty())
             return false;
         auto& p = *processor;

@@ -3,17 +3,20 @@
 #include <juce_graphics/juce_graphics.h>
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace Thudlantern::Display
 {
 struct PictureRequest
 {
     juce::File bass, kick;
-    float scale = 1.0f;             // window width ÷ 871
-    float pixelDensity = 1.0f;      // physical pixels per logical pixel (the whole-window picture)
-    juce::MemoryBlock startState;   // a saved plug-in state to start from (empty: none)
-    juce::StringPairArray settings; // parameter id → text, as the host would show it
-    bool detectRoot = true;         // ask for a root detection when the render starts
-    bool withoutSidechain = false;  // the host routes no sidechain: the kick file is not used
+    float scale = 1.0f;               // window width ÷ 871
+    float pixelDensity = 1.0f;        // physical pixels per logical pixel (the whole-window picture)
+    juce::MemoryBlock startState;     // a saved plug-in state to start from (empty: none)
+    juce::StringPairArray settings;   // parameter id → text, as the host would show it
+    bool detectRoot = true;           // ask for a root detection when the render starts
+    std::optional<int> detectionMode; // DetectionModes, chosen before the render starts; unset: the state's
+    bool withoutSidechain = false;    // the host routes no sidechain: the kick file is not used
 };
 
 // Renders the files through a real processor offline, driving the curve display and the top row

@@ -1,84 +1,99 @@
 #include "DisplayPicture.h"
+#include "common/CommandLine.h"
+#include "render/KickDetection.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
 
-namespace
-{
-int usage()
-{
-    std::cerr << "usage: thudlantern-display-picture --bass FILE --kick FILE -o FILE.png [--scale S] [--set id=value]... "
-                 "[--no-detect] [--no-sidechain] [--window [--density K]] [--force]\n";
-    return 2;
-}
-} // namespace
-
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
+    const Thudlantern::Tools::CommandLine commandLine (
+        "thudlantern-display-picture",
+        "usage: thudlantern-display-picture --bass FILE --kick FILE -o FILE.png [options]\n"
+        "  draws the curve display and the top row (or the whole window) as they stand after an offline render\n"
+        "  --scale S            the window's scale, 0.45 to 4 (default 1)\n"
+        "  --set ID=VALUE       set a parameter in its own text (repeatable), e.g. --set attack=30\n"
+        "  --detection MODE     the detection mode, sub (default) or punch\n"
+        "  --no-detect          no root detection when the render starts\n"
+        "  --no-sidechain       the host routes no sidechain: the kick file is not used\n"
+        "  --window             draw the whole window, not only the two displays\n"
+        "  --density K          the window picture's pixels per logical pixel, 1 to 4 (default 1)\n"
+        "  --force              replace an existing picture (never an input)",
+        { { "--bass", true },
+          { "--kick", true },
+          { "--output", true, "-o" },
+          { "--scale", true },
+          { "--set", true },
+          { "--detection", true },
+          { "--no-detect" },
+          { "--no-sidechain" },
+          { "--window" },
+          { "--density", true },
+          { "--force" } });
+    const auto command = commandLine.parse (argc, argv);
+    if (command.exitCode.has_value())
+        return *command.exitCode;
+
     Thudlantern::Display::PictureRequest request;
     juce::File out;
     bool force = false, window = false;
-    for (int i = 1; i < argc; ++i)
+    const auto fileFrom = [] (const juce::String& path) { return juce::File::getCurrentWorkingDirectory().getChildFile (path); };
+    for (const auto& [name, value] : command.parsed.options)
     {
-        const juce::String arg (argv[i]);
-        const auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String (argv[++i]) : juce::String(); };
-        if (arg == "--bass")
-            request.bass = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "--kick")
-            request.kick = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "-o" || arg == "--out")
-            out = juce::File::getCurrentWorkingDirectory().getChildFile (next());
-        else if (arg == "--scale")
-            request.scale = next().getFloatValue();
-        else if (arg == "--set")
+        if (name == "--bass")
+            request.bass = fileFrom (value);
+        else if (name == "--kick")
+            request.kick = fileFrom (value);
+        else if (name == "--output")
+            out = fileFrom (value);
+        else if (name == "--scale")
+            request.scale = value.getFloatValue();
+        else if (name == "--set")
         {
-            const auto setting = next();
-            if (! setting.contains ("="))
-                return usage();
-            request.settings.set (setting.upToFirstOccurrenceOf ("=", false, false), setting.fromFirstOccurrenceOf ("=", false, false));
+            if (! value.contains ("="))
+                return commandLine.usageError ("--set expects ID=VALUE, got \"" + value + "\"");
+            request.settings.set (value.upToFirstOccurrenceOf ("=", false, false), value.fromFirstOccurrenceOf ("=", false, false));
         }
-        else if (arg == "--no-detect")
+        else if (name == "--detection")
+        {
+            const auto mode = Thudlantern::Render::detectionModeFromText (value);
+            if (! mode.has_value())
+                return commandLine.usageError ("--detection expects sub or punch, got \"" + value + "\"");
+            request.detectionMode = *mode;
+        }
+        else if (name == "--no-detect")
             request.detectRoot = false;
-        else if (arg == "--no-sidechain")
+        else if (name == "--no-sidechain")
             request.withoutSidechain = true;
-        else if (arg == "--window")
+        else if (name == "--window")
             window = true;
-        else if (arg == "--density")
-            request.pixelDensity = next().getFloatValue();
-        else if (arg == "--force")
+        else if (name == "--density")
+            request.pixelDensity = value.getFloatValue();
+        else if (name == "--force")
             force = true;
-        else
-            return usage();
     }
-    if (request.bass == juce::File() || request.kick == juce::File() || out == juce::File() ||
-        ! (request.scale >= 0.45f && request.scale <= 4.0f) || ! (request.pixelDensity >= 1.0f && request.pixelDensity <= 4.0f))
-        return usage();
+    if (request.bass == juce::File() || request.kick == juce::File() || out == juce::File())
+        return commandLine.usageError (request.bass == juce::File()   ? "missing --bass FILE"
+                                       : request.kick == juce::File() ? "missing --kick FILE"
+                                                                      : "missing -o FILE.png");
+    if (! (request.scale >= 0.45f && request.scale <= 4.0f))
+        return commandLine.usageError ("--scale expects a number from 0.45 to 4");
+    if (! (request.pixelDensity >= 1.0f && request.pixelDensity <= 4.0f))
+        return commandLine.usageError ("--density expects a number from 1 to 4");
     if (out == request.bass || out == request.kick)
-    {
-        std::cerr << "the picture would overwrite an input file: " << out.getFullPathName() << "\n";
-        return 1;
-    }
+        return commandLine.failure ("the picture would overwrite an input file: " + out.getFullPathName());
     if (out.exists() && ! force)
-    {
-        std::cerr << "output exists (use --force to replace it): " << out.getFullPathName() << "\n";
-        return 1;
-    }
+        return commandLine.failure ("output exists (use --force to replace it): " + out.getFullPathName());
 
+    juce::ScopedJuceInitialiser_GUI juce;
     juce::String error;
     const auto picture =
         window ? Thudlantern::Display::renderEditorPicture (request, error) : Thudlantern::Display::renderDisplayPicture (request, error);
     if (picture.isNull())
-    {
-        std::cerr << error << "\n";
-        return 1;
-    }
+        return commandLine.failure (error);
     juce::MemoryOutputStream png;
     if (! juce::PNGImageFormat().writeImageToStream (picture, png) || ! out.replaceWithData (png.getData(), png.getDataSize()))
-    {
-        std::cerr << "cannot write " << out.getFullPathName() << "\n";
-        return 1;
-    }
+        return commandLine.failure ("cannot write " + out.getFullPathName());
     return 0;
 }

@@ -199,7 +199,7 @@ struct States : juce::Component
                 k.setNormalisableRange ({ p->getNormalisableRange().start, p->getNormalisableRange().end });
             k.setValue (value, juce::dontSendNotification);
             if (diameter > 0)
-                k.getProperties().set ("knobDesignDiameter", diameter);
+                k.style.capDesignDiameter = diameter;
             k.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 150, 30);
             k.setSize (150, 170);
             k.updateText();
@@ -208,14 +208,15 @@ struct States : juce::Component
         auto& kMin = knob ("depth", "depth", "dB", 1, 0.0, 165);
         auto& kMid = knob ("depth", "depth", "dB", 1, 28.0, 165);
         auto& kBip = knob ("finetune", "tune", "st", 2, 0.0, 140);
-        kBip.getProperties().set ("isBipolar", true);
+        kBip.style.bipolar = true;
         auto& kBipNeg = knob ("finetune", "tune", "st", 2, -0.6, 140);
-        kBipNeg.getProperties().set ("isBipolar", true);
+        kBipNeg.style.bipolar = true;
         auto& kSeven = knob ("slope", "slope", "%", 1, 64.0, 140);
-        kSeven.getProperties().set ("majorTickCount", 7);
+        kSeven.style.majorTickCount = 7;
         auto& kFallback = knob ("attack", "attack", "ms", 1, 12.0, 0);
         auto& kLine = knob ("release", "release", "ms", 1, 200.0, 200);
         lineKnob = &kLine;
+        auto& kTyping = knob ("attack", "attack", "ms", 1, 12.0, 165);
         row ("knobs",
              { { &kMin, "at the start: no arc" },
                { &kMid, "unipolar" },
@@ -223,13 +224,16 @@ struct States : juce::Component
                { &kBipNeg, "bipolar below 0" },
                { &kSeven, "7 major ticks" },
                { &kFallback, "no cap: fallback disc" },
-               { &kLine, "plain pointer" } },
+               { &kLine, "plain pointer" },
+               { &kTyping, "typing a value" } },
              150, 170, y);
         for (auto* c : owned)
             if (auto* k = dynamic_cast<KnobSlider*> (c))
                 k->updateText();
+        if (auto* label = kTyping.getValueLabel())
+            label->showEditor();
 
-        setSize (24 + 7 * 164, y);
+        setSize (24 + 8 * 164, y);
     }
 
     ~States() override

@@ -1,20 +1,25 @@
 // thudlantern-gallery: draws every widget of the kit in its states at 1x and 2x pixel density into
 // one PNG, and the assembled window into another, for the README and for looking at changes.
 #include "Gallery.h"
+#include "common/CommandLine.h"
 
 #include <cstdio>
 
 int main (int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
-    {
-        std::fprintf (stderr, "usage: thudlantern-gallery STATES.png [WINDOW.png]\n");
-        return 2;
-    }
+    const Thudlantern::Tools::CommandLine commandLine ("thudlantern-gallery",
+                                                       "usage: thudlantern-gallery STATES.png [WINDOW.png]\n"
+                                                       "  draws every widget in its states at 1x and 2x into STATES.png, and the\n"
+                                                       "  assembled window into WINDOW.png and its @2x twin",
+                                                       {}, { 1, 2, "STATES.png" });
+    const auto command = commandLine.parse (argc, argv);
+    if (command.exitCode.has_value())
+        return *command.exitCode;
+    const auto& paths = command.parsed.positionals;
     juce::ScopedJuceInitialiser_GUI juceInit;
-    auto write = [] (const juce::Image& image, const char* path)
+    auto write = [] (const juce::Image& image, const juce::String& path)
     {
-        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (path));
+        const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
         juce::MemoryOutputStream png;
         if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! file.replaceWithData (png.getData(), png.getDataSize()))
         {
@@ -34,16 +39,15 @@ int main (int argc, char** argv)
         g.drawImageAt (one, 0, 0);
         g.drawImageAt (two, one.getWidth(), 0);
     }
-    if (! write (sheet, argv[1]))
+    if (! write (sheet, paths[0]))
         return 1;
-    if (argc == 3)
+    if (paths.size() == 2)
     {
         const auto window = Gallery::renderWindow (1.0f);
-        if (! write (window, argv[2]))
+        if (! write (window, paths[1]))
             return 1;
         const auto window2 = Gallery::renderWindow (2.0f);
-        const juce::String second = juce::String::fromUTF8 (argv[2]).upToLastOccurrenceOf (".", false, false) + "@2x.png";
-        if (! write (window2, second.toRawUTF8()))
+        if (! write (window2, paths[1].upToLastOccurrenceOf (".", false, false) + "@2x.png"))
             return 1;
     }
     return 0;

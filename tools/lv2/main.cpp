@@ -4,6 +4,8 @@
 // the rest is brought within the LV2 schema, so the LV2 validator finds nothing to report.
 #include "Lv2Description.h"
 #include "Processor/ThudlanternProcessor.h"
+#include "common/CommandLine.h"
+#include "common/ToolMain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,18 +70,21 @@ bool correctFile (const juce::File& file, const std::function<Thudlantern::Lv2::
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
-    {
-        std::fprintf (stderr, "usage: thudlantern-lv2-describe BUNDLE.lv2 MAINTAINER_EMAIL\n");
-        return 1;
-    }
-    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    const Thudlantern::Tools::CommandLine commandLine (
+        "thudlantern-lv2-describe",
+        "usage: thudlantern-lv2-describe BUNDLE.lv2 MAINTAINER_EMAIL\n"
+        "  corrects the bundle's generated description in place: scale points, sidechain ports, the LV2 schema",
+        {}, { 2, 2, "BUNDLE.lv2 MAINTAINER_EMAIL" });
+    const auto command = commandLine.parse (Thudlantern::Tools::argumentsOf (argc, argv));
+    if (command.exitCode.has_value())
+        return *command.exitCode;
+    const auto bundle = juce::File::getCurrentWorkingDirectory().getChildFile (command.parsed.positionals[0]);
 
     juce::ScopedJuceInitialiser_GUI juce;
     ThudlanternProcessor processor;
     namespace lv2 = Thudlantern::Lv2;
     auto corrections = correctionsFor (processor);
-    corrections.maintainerEmail = argv[2];
+    corrections.maintainerEmail = command.parsed.positionals[1].toStdString();
     const auto programKey = juce::String (JucePlugin_LV2URI ":Program").toStdString();
     if (! correctFile (bundle.getChildFile ("dsp.ttl"), [&] (const std::string& text) { return lv2::correctDspTtl (text, corrections); }) ||
         ! correctFile (bundle.getChildFile ("manifest.ttl"),

@@ -15,7 +15,23 @@ constexpr double kTickMs = 1000.0 / RootCalibrator::kTimerHz;
 constexpr double kGraceSeconds = 5.0;
 } // namespace
 
-DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize, const juce::MemoryBlock* startState)
+std::optional<int> detectionModeFromText (const juce::String& text)
+{
+    if (text == "sub")
+        return DetectionModes::sub;
+    if (text == "punch")
+        return DetectionModes::punch;
+    return std::nullopt;
+}
+
+void selectDetectionMode (ThudlanternProcessor& processor, int mode)
+{
+    if (processor.getDetectionStatus().detectionMode.load() != mode)
+        processor.getPositions().toggleDetectionMode();
+}
+
+DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize, const juce::MemoryBlock* startState,
+                             std::optional<int> detectionMode)
 {
     Testing::SimulatedClock clock;
     // An empty statistics folder: offline detections are not the user's plug-in detections.
@@ -23,6 +39,8 @@ DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sample
     auto& calibrator = processor.getRootCalibrator();
     if (startState != nullptr)
         processor.setStateInformation (startState->getData(), (int) startState->getSize());
+    if (detectionMode.has_value())
+        selectDetectionMode (processor, *detectionMode);
 
     DetectionOutcome outcome;
     calibrator.onResult = [&] (const CalibrationResultForUI& result)

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+class ThudlanternProcessor;
+
 namespace Thudlantern::Render
 {
 struct DetectionOutcome
@@ -24,8 +26,15 @@ struct DetectionOutcome
 // Runs one requested root detection through a real processor and its calibrator, feeding the
 // kick block by block on a simulated clock (so a detection takes no wall-clock seconds). The
 // processor starts from `startState` when one is given (a chunk that passed the state check).
+// `detectionMode` is the mode the user chose before pressing auto-detect (DetectionModes); unset,
+// the start state's.
 DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize,
-                             const juce::MemoryBlock* startState = nullptr);
+                             const juce::MemoryBlock* startState = nullptr, std::optional<int> detectionMode = std::nullopt);
+
+// "sub" or "punch", as the tools' --detection option takes them.
+std::optional<int> detectionModeFromText (const juce::String& text);
+// Puts the processor in that detection mode as the mode button would.
+void selectDetectionMode (ThudlanternProcessor& processor, int mode);
 
 juce::var outcomeToJson (const DetectionOutcome& outcome);
 } // namespace Thudlantern::Render

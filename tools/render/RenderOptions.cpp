@@ -1,5 +1,7 @@
 #include "render/RenderOptions.h"
 
+#include "render/KickDetection.h"
+
 namespace Thudlantern::Render
 {
 namespace
@@ -14,6 +16,7 @@ juce::String renderUsage()
            "  --detect-root      find the kick's root note as the plug-in's auto-detect does, print it and a JSON result\n"
            "  --auto-root        detect the kick's root first and carve there (explicit --set values still win)\n"
            "  --set ID=VALUE     set a parameter in its own text (repeatable), e.g. --set root=A --set hpf=off\n"
+           "  --detection MODE   the detection mode, sub (default) or punch: where a detection puts the carve\n"
            "  --tempo BPM        host tempo for release sync (default 120); --no-tempo: the host gives none\n"
            "  --stopped          the host transport is stopped (default: playing)\n"
            "  --block N          block size in samples (default 512)\n"
@@ -29,72 +32,48 @@ juce::String renderUsage()
            "Formats: WAV, AIFF, FLAC, Ogg Vorbis (chosen by the output's extension).";
 }
 
-ParseResult parseRenderArguments (const juce::StringArray& args)
+const Tools::CommandLine& renderCommandLine()
+{
+    static const Tools::CommandLine commandLine (
+        "thudlantern-render", renderUsage(),
+        { { "--bass", true },       { "--kick", true },      { "--output", true, "-o" }, { "--report", true }, { "--state", true },
+          { "--save-state", true }, { "--plot", true },      { "--screenshot", true },   { "--scale", true },  { "--plot-scale", true },
+          { "--set", true },        { "--detection", true }, { "--tempo", true },        { "--no-tempo" },     { "--stopped" },
+          { "--block", true },      { "--detect-root" },     { "--auto-root" },          { "--delta" },        { "--force" } });
+    return commandLine;
+}
+
+ParseResult interpretRenderArguments (const Tools::ParsedCommandLine& command)
 {
     ParseResult result;
     auto& o = result.options;
     bool haveBass = false, haveKick = false, haveOutput = false;
 
-    for (int i = 0; i < args.size(); ++i)
+    for (const auto& [arg, value] : command.options)
     {
-        const auto& arg = args[i];
-        auto needValue = [&] (juce::String& value)
+        if (arg == "--bass")
         {
-            if (i + 1 >= args.size())
-            {
-                result.error = arg + " needs a value";
-                return false;
-            }
-            value = args[++i];
-            return true;
-        };
-        juce::String value;
-
-        if (arg == "-h" || arg == "--help")
-            o.showHelp = true;
-        else if (arg == "--bass")
-        {
-            if (! needValue (value))
-                return result;
             o.bass = fileFromArgument (value);
             haveBass = true;
         }
         else if (arg == "--kick")
         {
-            if (! needValue (value))
-                return result;
             o.kick = fileFromArgument (value);
             haveKick = true;
         }
-        else if (arg == "-o" || arg == "--output")
+        else if (arg == "--output")
         {
-            if (! needValue (value))
-                return result;
             o.output = fileFromArgument (value);
             haveOutput = true;
         }
         else if (arg == "--report")
-        {
-            if (! needValue (value))
-                return result;
             o.report = fileFromArgument (value);
-        }
         else if (arg == "--state")
-        {
-            if (! needValue (value))
-                return result;
             o.state = fileFromArgument (value);
-        }
         else if (arg == "--save-state")
-        {
-            if (! needValue (value))
-                return result;
             o.saveState = fileFromArgument (value);
-        }
         else if (arg == "--plot" || arg == "--screenshot")
         {
-            if (! needValue (value))
-                return result;
             auto& picture = arg == "--plot" ? o.plot : o.screenshot;
             picture = fileFromArgument (value);
             if (! picture->hasFileExtension ("png"))
@@ -105,8 +84,6 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         }
         else if (arg == "--scale" || arg == "--plot-scale")
         {
-            if (! needValue (value))
-                return result;
             const bool window = arg == "--scale";
             const float lowest = window ? 0.45f : 1.0f, highest = window ? 3.0f : 4.0f;
             auto& scale = window ? o.windowScale : o.plotScale;
@@ -120,8 +97,6 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
         }
         else if (arg == "--set")
         {
-            if (! needValue (value))
-                return result;
             const auto id = value.upToFirstOccurrenceOf ("=", false, false).trim();
             if (! value.contains ("=") || id.isEmpty())
             {
@@ -130,10 +105,18 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             }
             o.settings.add ({ id, value.fromFirstOccurrenceOf ("=", false, false).trim() });
         }
+        else if (arg == "--detection")
+        {
+            const auto mode = detectionModeFromText (value);
+            if (! mode.has_value())
+            {
+                result.error = "--detection expects sub or punch, got \"" + value + "\"";
+                return result;
+            }
+            o.detectionMode = *mode;
+        }
         else if (arg == "--tempo")
         {
-            if (! needValue (value))
-                return result;
             o.tempoBpm = value.getDoubleValue();
             if (! value.containsOnly ("0123456789.") || ! (o.tempoBpm > 0.0))
             {
@@ -147,8 +130,6 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             o.playing = false;
         else if (arg == "--block")
         {
-            if (! needValue (value))
-                return result;
             o.blockSize = value.getIntValue();
             if (! value.containsOnly ("0123456789") || o.blockSize < 1 || o.blockSize > 65536)
             {
@@ -164,15 +145,8 @@ ParseResult parseRenderArguments (const juce::StringArray& args)
             o.delta = true;
         else if (arg == "--force")
             o.force = true;
-        else
-        {
-            result.error = "unknown argument \"" + arg + "\"";
-            return result;
-        }
     }
 
-    if (o.showHelp)
-        return result;
     if (o.screenshot.has_value() && o.detectRoot)
     {
         result.error = "--screenshot draws a render; it cannot go with --detect-root";

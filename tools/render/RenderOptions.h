@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/CommandLine.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -29,9 +31,9 @@ struct RenderOptions
     int blockSize = 512;
     bool delta = false;
     bool force = false;
-    bool showHelp = false;
-    bool detectRoot = false; // only detect the kick's root and print it
-    bool autoRoot = false;   // detect first, then render with the detected root
+    bool detectRoot = false;          // only detect the kick's root and print it
+    bool autoRoot = false;            // detect first, then render with the detected root
+    std::optional<int> detectionMode; // DetectionModes; unset: as the state left it
 };
 
 struct ParseResult
@@ -40,9 +42,13 @@ struct ParseResult
     juce::String error; // empty when the arguments are usable
 };
 
-// Parses the command line (without the program name). Only the arguments are checked here;
-// files are checked when the render starts.
-ParseResult parseRenderArguments (const juce::StringArray& args);
+// The tool's options; the shared command line answers --help and --version and refuses unknown
+// options and missing values.
+const Tools::CommandLine& renderCommandLine();
+
+// What the options ask for. Only the arguments are checked here; files are checked when the
+// render starts.
+ParseResult interpretRenderArguments (const Tools::ParsedCommandLine& command);
 
 juce::String renderUsage();
 } // namespace Thudlantern::Render

@@ -155,6 +155,7 @@ juce::String screenshotIfAsked (const RenderOptions& o, const juce::MemoryBlock&
     // The window shows a detection of its own, as after the user pressed auto-detect, unless a
     // saved state brings the root and no detection was asked for.
     request.detectRoot = o.autoRoot || ! o.state.has_value();
+    request.detectionMode = o.detectionMode;
     juce::String error;
     const auto picture = Thudlantern::Display::renderEditorPicture (request, error);
     if (picture.isNull())
@@ -184,7 +185,8 @@ int runDetection (const RenderOptions& o)
     if (auto error = loadAudio (o.kick, "kick", 2, kick); error.isNotEmpty())
         return fail (error);
 
-    const auto outcome = detectRoot (kick.buffer, kick.sampleRate, o.blockSize, o.state.has_value() ? &startState : nullptr);
+    const auto outcome =
+        detectRoot (kick.buffer, kick.sampleRate, o.blockSize, o.state.has_value() ? &startState : nullptr, o.detectionMode);
     const auto json = juce::JSON::toString (outcomeToJson (outcome));
     std::printf ("%s\n%s\n", describe (outcome).toRawUTF8(), json.toRawUTF8());
     if (o.report.has_value() && ! o.report->replaceWithText (json + "\n"))
@@ -196,14 +198,12 @@ int runDetection (const RenderOptions& o)
 
 int run (const juce::StringArray& args)
 {
-    const auto parsed = parseRenderArguments (args);
-    if (parsed.options.showHelp)
-    {
-        std::printf ("%s\n", renderUsage().toRawUTF8());
-        return 0;
-    }
+    const auto command = renderCommandLine().parse (args);
+    if (command.exitCode.has_value())
+        return *command.exitCode;
+    const auto parsed = interpretRenderArguments (command.parsed);
     if (parsed.error.isNotEmpty())
-        return fail (parsed.error + " (see --help)");
+        return renderCommandLine().usageError (parsed.error);
     const auto& o = parsed.options;
 
     if (o.detectRoot)
@@ -236,12 +236,15 @@ int run (const juce::StringArray& args)
     ThudlanternProcessor processor;
     if (o.autoRoot)
     {
-        const auto outcome = detectRoot (kick.buffer, bass.sampleRate, o.blockSize, o.state.has_value() ? &startState : nullptr);
+        const auto outcome =
+            detectRoot (kick.buffer, bass.sampleRate, o.blockSize, o.state.has_value() ? &startState : nullptr, o.detectionMode);
         std::printf ("%s\n", describe (outcome).toRawUTF8());
         startState = outcome.state;
     }
     if (o.state.has_value() || o.autoRoot)
         processor.setStateInformation (startState.getData(), (int) startState.getSize());
+    if (o.detectionMode.has_value())
+        selectDetectionMode (processor, *o.detectionMode);
     if (auto error = applyParameterTexts (processor, o.settings); error.isNotEmpty())
         return fail (error);
     if (o.delta)

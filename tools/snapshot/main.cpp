@@ -1,5 +1,6 @@
 // thudlantern-snapshot: renders the plug-in's editor into a PNG, for the documentation.
 #include "Processor/ThudlanternProcessor.h"
+#include "common/CommandLine.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -7,12 +8,14 @@
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: thudlantern-snapshot OUT.png\n");
-        return 1;
-    }
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    const Thudlantern::Tools::CommandLine commandLine ("thudlantern-snapshot",
+                                                       "usage: thudlantern-snapshot OUT.png\n"
+                                                       "  draws the plug-in window with its default settings into OUT.png",
+                                                       {}, { 1, 1, "OUT.png" });
+    const auto command = commandLine.parse (argc, argv);
+    if (command.exitCode.has_value())
+        return *command.exitCode;
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (command.parsed.positionals[0]);
 
     juce::ScopedJuceInitialiser_GUI juce;
     ThudlanternProcessor processor;

@@ -69,6 +69,9 @@ inline constexpr float smallKnobTop = 536.0f;
 inline constexpr float smallKnobWidth = 150.0f;
 inline constexpr float smallKnobHeight = 124.0f;
 inline constexpr float smallKnobScale = 82.0f / 140.0f;
+inline constexpr int smallKnobDesignDiameter = 140;                         // their caps are the 140 set, drawn smaller
+inline constexpr float smallKnobNumeralDiameter = 140.0f;                   // their numerals are as large as a 140 knob's
+inline constexpr float smallKnobCaptionHitHalfWidth = 60.0f;                // the caption's clickable middle
 inline constexpr std::array<float, 2> smallKnobCentresX { 257.0f, 564.0f }; // hpf, length
 
 inline constexpr Box syncToggle { 555.0f, 1033.0f, 90.0f, 85.0f };

@@ -6,9 +6,7 @@
 
 namespace Thudlantern
 {
-ARShapeDisplay::ARShapeDisplay (ThudlanternProcessor& p) : processor (p) { startTimerHz (20); }
-
-ARShapeDisplay::~ARShapeDisplay() { stopTimer(); }
+ARShapeDisplay::ARShapeDisplay (ThudlanternProcessor& p) : processor (p) { poll(); }
 
 float ARShapeDisplay::attackValue() const
 {

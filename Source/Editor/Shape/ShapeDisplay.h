@@ -7,12 +7,13 @@ class ThudlanternProcessor;
 namespace Thudlantern
 {
 // The carve envelope as a triangle: the left flank follows attack, the right one release (the
-// synced time when release sync is on, at the tempo the audio thread last used).
-class ARShapeDisplay : public juce::Component, private juce::Timer
+// synced time when release sync is on, at the tempo the audio thread last used). It shows the
+// parameters from the moment it exists; the window's 20 Hz tick polls it after that, so whatever
+// steps the window (a host's message loop, or a tool stepping it offline) keeps it current.
+class ARShapeDisplay : public juce::Component
 {
 public:
     explicit ARShapeDisplay (ThudlanternProcessor& processor);
-    ~ARShapeDisplay() override;
 
     void setScale (float s) { scale = s; }
 
@@ -25,8 +26,6 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void timerCallback() override { poll(); }
-
     float lastAttack = -1.0f, lastRelease = -1.0f;
     ThudlanternProcessor& processor;
     float scale = 1.0f;

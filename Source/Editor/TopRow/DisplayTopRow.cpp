@@ -198,7 +198,15 @@ void DisplayTopRow::paint (juce::Graphics& g)
     labelFont.setExtraKerningFactor (0.04f);
     const float capital = Layout::glyphHeight (labelFont, "H");
     const float U = 0.64f * H + 1.5f * s + capital;
-    const float valueBaseline = H / 2.0f - U / 2.0f + 0.64f * H, labelBaseline = H / 2.0f - U / 2.0f + U;
+    const float valueBaseline = H / 2.0f - U / 2.0f + 0.64f * H;
+    // The label sits on the row's bottom edge; its round letters dip below the baseline, and a
+    // baseline rounded down keeps their last pixel row inside the row at every scale.
+    juce::GlyphArrangement labelGlyphs;
+    labelGlyphs.addLineOfText (labelFont, "HEADROOM", 0.0f, 0.0f);
+    juce::Path labelInk;
+    labelGlyphs.createPath (labelInk);
+    const int labelBaseline =
+        std::min (juce::roundToInt (H / 2.0f - U / 2.0f + U), (int) std::floor (H - std::max (0.0f, labelInk.getBounds().getBottom())));
     const float valueW = valueFont.getStringWidthFloat (shownHeadroom), unitW = unitFont.getStringWidthFloat ("dB");
     const auto block = geometry.headroomBlock;
     float x = block.getCentreX() - (valueW + 3.0f * s + unitW) / 2.0f;
@@ -208,7 +216,6 @@ void DisplayTopRow::paint (juce::Graphics& g)
     g.drawSingleLineText ("dB", juce::roundToInt (x + valueW + 3.0f * s), juce::roundToInt (valueBaseline));
     g.setColour (juce::Colour (0xff7d756c));
     g.setFont (labelFont);
-    g.drawSingleLineText ("HEADROOM", juce::roundToInt (block.getCentreX()), juce::roundToInt (labelBaseline),
-                          juce::Justification::horizontallyCentred);
+    g.drawSingleLineText ("HEADROOM", juce::roundToInt (block.getCentreX()), labelBaseline, juce::Justification::horizontallyCentred);
 }
 } // namespace Thudlantern
