@@ -9,11 +9,16 @@ constexpr const char* parameterIdProperty = "id";
 constexpr const char* parameterValueProperty = "value";
 } // namespace
 
-HistoryManager::HistoryManager (juce::AudioProcessorValueTreeState& t, const juce::StringArray& excludedIds) : tree (&t)
+HistoryManager::HistoryManager (juce::AudioProcessorValueTreeState& t, const juce::StringArray& excludedIds,
+                                juce::CriticalSection& listsLock)
+    : tree (&t), lock (listsLock)
 {
     for (const auto& parameterId : excludedIds)
         if (auto* parameter = t.getParameter (parameterId))
+        {
             excluded.insert (parameter);
+            excludedList.push_back (parameter);
+        }
 
     for (auto* parameter : t.processor.getParameters())
         if (excluded.count (dynamic_cast<juce::RangedAudioParameter*> (parameter)) == 0)
@@ -25,9 +30,9 @@ HistoryManager::HistoryManager (juce::AudioProcessorValueTreeState& t, const juc
 
 HistoryManager::~HistoryManager()
 {
+    recorder.detach();
     for (auto* parameter : tree->processor.getParameters())
         parameter->removeListener (this);
-    cancelPendingUpdate();
 }
 
 void HistoryManager::parameterValueChanged (int, float) {}
@@ -36,55 +41,93 @@ void HistoryManager::parameterGestureChanged (int, bool gestureIsStarting)
 {
     if (gestureIsStarting || restoring.load())
         return;
-    pending.store (true);
-    triggerAsyncUpdate();
+    recorder.trigger();
 }
 
-void HistoryManager::handleAsyncUpdate()
+void HistoryManager::recordIfDue() { recorder.runIfDue(); }
+
+void HistoryManager::record()
 {
-    if (! pending.exchange (false))
-        return;
+    const juce::ScopedLock sl (lock);
     auto state = tree->copyState();
     if (! undoList.empty() && undoList.back().isEquivalentTo (state))
         return;
     redoList.clear();
     undoList.push_back (std::move (state));
+    // The first entry is the state the oldest kept step started from.
+    if (undoList.size() > maxSteps + 1)
+        undoList.erase (undoList.begin(), undoList.end() - (std::ptrdiff_t) (maxSteps + 1));
+}
+
+juce::ValueTree HistoryManager::stepBack()
+{
+    recordIfDue();
+    const juce::ScopedLock sl (lock);
+    if (undoList.size() < 2)
+        return {};
+    redoList.push_back (std::move (undoList.back()));
+    undoList.pop_back();
+    return undoList.back();
+}
+
+juce::ValueTree HistoryManager::stepForward()
+{
+    recordIfDue();
+    const juce::ScopedLock sl (lock);
+    if (redoList.empty())
+        return {};
+    undoList.push_back (std::move (redoList.back()));
+    redoList.pop_back();
+    return undoList.back();
 }
 
 void HistoryManager::undo()
 {
-    handleUpdateNowIfNeeded();
-    if (undoList.size() < 2)
-        return;
-    redoList.push_back (std::move (undoList.back()));
-    undoList.pop_back();
-    applyState (undoList.back());
+    if (auto state = stepBack(); state.isValid())
+        applyState (state);
 }
 
 void HistoryManager::redo()
 {
-    handleUpdateNowIfNeeded();
-    if (redoList.empty())
-        return;
-    undoList.push_back (std::move (redoList.back()));
-    redoList.pop_back();
-    applyState (undoList.back());
+    if (auto state = stepForward(); state.isValid())
+        applyState (state);
 }
 
-void HistoryManager::resetActiveHistory()
+bool HistoryManager::canUndo() const
 {
+    const juce::ScopedLock sl (lock);
+    return undoList.size() > 1;
+}
+
+bool HistoryManager::canRedo() const
+{
+    const juce::ScopedLock sl (lock);
+    return ! redoList.empty();
+}
+
+size_t HistoryManager::getNumUndoEntries() const
+{
+    const juce::ScopedLock sl (lock);
+    return undoList.size();
+}
+
+void HistoryManager::resetActiveHistory (const juce::ValueTree& state)
+{
+    const juce::ScopedLock sl (lock);
     redoList.clear();
-    undoList.assign (1, tree->copyState());
+    undoList.assign (1, state.createCopy());
 }
 
 void HistoryManager::resetInactiveHistory (const juce::ValueTree& state)
 {
+    const juce::ScopedLock sl (lock);
     otherRedoList.clear();
     otherUndoList.assign (1, state.createCopy());
 }
 
 void HistoryManager::swapWithOther()
 {
+    const juce::ScopedLock sl (lock);
     std::swap (undoList, otherUndoList);
     std::swap (redoList, otherRedoList);
 }
@@ -92,8 +135,20 @@ void HistoryManager::swapWithOther()
 void HistoryManager::applyState (const juce::ValueTree& state)
 {
     const bool wasRestoring = restoring.exchange (true);
-    replaceStateKeeping (*tree, state, { excluded.begin(), excluded.end() });
+    replaceStateKeeping (*tree, state, excludedList);
     restoring.store (wasRestoring);
+}
+
+juce::ValueTree keepingLiveValues (const juce::ValueTree& state, const std::vector<juce::RangedAudioParameter*>& kept)
+{
+    auto copy = state.createCopy();
+    for (auto* parameter : kept)
+    {
+        auto param = copy.getChildWithProperty (parameterIdProperty, parameter->getParameterID());
+        if (param.isValid())
+            param.setProperty (parameterValueProperty, parameter->convertFrom0to1 (parameter->getValue()), nullptr);
+    }
+    return copy;
 }
 
 void replaceStateKeeping (juce::AudioProcessorValueTreeState& tree, const juce::ValueTree& state,
@@ -106,14 +161,7 @@ void replaceStateKeeping (juce::AudioProcessorValueTreeState& tree, const juce::
     // The stored state stays as it is; only the copy handed to the tree carries the live values of
     // the kept parameters, so replacing the state never moves them, not even for a moment (a host
     // would be told, and record it when writing automation).
-    auto copy = state.createCopy();
-    for (auto& [parameter, value] : keptValues)
-    {
-        auto param = copy.getChildWithProperty (parameterIdProperty, parameter->getParameterID());
-        if (param.isValid())
-            param.setProperty (parameterValueProperty, parameter->convertFrom0to1 (value), nullptr);
-    }
-    tree.replaceState (copy);
+    tree.replaceState (keepingLiveValues (state, kept));
 
     for (auto& [parameter, value] : keptValues)
         if (parameter->getValue() != value)

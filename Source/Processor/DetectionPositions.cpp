@@ -38,13 +38,14 @@ RootPosition positionFrom (const CalibrationResultForUI& r, const juce::String& 
 } // namespace
 
 DetectionPositions::DetectionPositions (juce::AudioProcessorValueTreeState& t, RootCalibrator& c, std::atomic<bool>& applying,
-                                        std::atomic<bool>& restoring)
-    : tree (t), calibrator (c), applyingPosition (applying), restoringState (restoring)
+                                        std::atomic<bool>& restoring, StateLocks& stateLocks)
+    : tree (t), calibrator (c), applyingPosition (applying), restoringState (restoring), locks (stateLocks)
 {
 }
 
 void DetectionPositions::syncFromTree (bool statePredatesPositions)
 {
+    const ScopedTreeAccess access (locks);
     if (statePredatesPositions)
     {
         RootPosition sub;
@@ -68,9 +69,17 @@ void DetectionPositions::setParameterWithGesture (const char* parameterId, float
     parameter->endChangeGesture();
 }
 
-RootPosition DetectionPositions::loadPosition (int mode) const { return Thudlantern::loadPosition (tree.state, mode); }
+RootPosition DetectionPositions::loadPosition (int mode) const
+{
+    const ScopedTreeAccess access (locks);
+    return Thudlantern::loadPosition (tree.state, mode);
+}
 
-void DetectionPositions::storePosition (int mode, const RootPosition& position) { Thudlantern::storePosition (tree.state, mode, position); }
+void DetectionPositions::storePosition (int mode, const RootPosition& position)
+{
+    const ScopedTreeAccess access (locks);
+    Thudlantern::storePosition (tree.state, mode, position);
+}
 
 void DetectionPositions::applyPosition (const RootPosition& position)
 {
@@ -91,6 +100,8 @@ void DetectionPositions::applyPosition (const RootPosition& position)
 void DetectionPositions::clearRoot()
 {
     {
+        // The guard is shared with whole-state applications, which run one at a time under this lock.
+        const juce::ScopedLock oneAtATime (locks.application);
         const ScopedFlag restoring (restoringState);
         const ScopedFlag applying (applyingPosition);
         setParameterWithGesture (id::root, 0.0f);
@@ -120,6 +131,7 @@ void DetectionPositions::setRootFromFrequency (double hz)
 
 void DetectionPositions::storeCurrentAsPosition()
 {
+    const ScopedTreeAccess access (locks);
     const int mode = published.detectionMode.load();
     auto p = loadPosition (mode);
     p.hasPosition = true;
@@ -194,7 +206,10 @@ void DetectionPositions::toggleDetectionMode()
     }
 
     published.detectionMode.store (newMode);
-    tree.state.setProperty (StateKeys::activeDetectionMode, newMode, nullptr);
+    {
+        const ScopedTreeAccess access (locks);
+        tree.state.setProperty (StateKeys::activeDetectionMode, newMode, nullptr);
+    }
 
     if (p.hasPosition)
     {

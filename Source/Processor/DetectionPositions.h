@@ -4,6 +4,7 @@
 #include "Analysis/Root/RootCalibrator.h"
 #include "Processor/DetectionStatus.h"
 #include "Processor/RootPosition.h"
+#include "Processor/StateLocks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,8 +21,9 @@ class DetectionPositions
 public:
     // The two guards are the owner's: `applyingPosition` while root, oct and tune are set together
     // (tune is then not reset), `restoringState` while the parameters change as a whole.
+    // The positions live in the tree's own properties, read and written under `locks`.
     DetectionPositions (juce::AudioProcessorValueTreeState& tree, RootCalibrator& calibrator, std::atomic<bool>& applyingPosition,
-                        std::atomic<bool>& restoringState);
+                        std::atomic<bool>& restoringState, StateLocks& locks);
 
     const DetectionStatus& status() const noexcept { return published; }
 
@@ -59,6 +61,7 @@ private:
     RootCalibrator& calibrator;
     std::atomic<bool>& applyingPosition;
     std::atomic<bool>& restoringState;
+    StateLocks& locks;
     DetectionStatus published;
 };
 } // namespace Thudlantern

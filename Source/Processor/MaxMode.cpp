@@ -21,7 +21,8 @@ bool nearEnd (const juce::RangedAudioParameter& parameter, float value)
 }
 } // namespace
 
-MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const std::atomic<bool>& restoringState) : tree (t), restoring (restoringState)
+MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const std::atomic<bool>& restoringState, StateLocks& stateLocks)
+    : tree (t), restoring (restoringState), locks (stateLocks)
 {
     parameters = { tree.getParameter (id::depth), tree.getParameter (id::width), tree.getParameter (id::slope) };
     for (size_t i = 0; i < parameters.size(); ++i)
@@ -29,17 +30,12 @@ MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const std::atomic<bool>
         followValues[i].store (currentValue (i));
         parameters[i]->addListener (this);
     }
-    treeWriter.handler = [this] { writeToTree(); };
-    valueFollow.handler = [this]
-    {
-        if (restoring.load() || anyGestureActive())
-            return;
-        updateFromValues (followValues[0].load(), followValues[1].load(), followValues[2].load());
-    };
 }
 
 MaxMode::~MaxMode()
 {
+    treeWriter.detach();
+    valueFollow.detach();
     for (auto* parameter : parameters)
         parameter->removeListener (this);
 }
@@ -59,8 +55,22 @@ bool MaxMode::isAtMax() const
     return true;
 }
 
+void MaxMode::followMovedValues()
+{
+    if (restoring.load() || anyGestureActive())
+        return;
+    updateFromValues (followValues[0].load(), followValues[1].load(), followValues[2].load());
+}
+
+void MaxMode::runFollowUps()
+{
+    valueFollow.runIfDue();
+    treeWriter.runIfDue();
+}
+
 void MaxMode::writeToTree()
 {
+    const ScopedTreeAccess access (locks);
     auto& state = tree.state;
     state.setProperty (keys::maxEnabled, enabled.load(), nullptr);
     state.setProperty (keys::savedDepthBeforeMax, (double) savedBeforeMax[0].load(), nullptr);
@@ -70,6 +80,7 @@ void MaxMode::writeToTree()
 
 void MaxMode::syncFromTree()
 {
+    const ScopedTreeAccess access (locks);
     const auto& state = tree.state;
     enabled.store ((bool) state.getProperty (keys::maxEnabled, false));
     const char* savedKeys[] = { keys::savedDepthBeforeMax, keys::savedWidthBeforeMax, keys::savedSlopeBeforeMax };
@@ -135,10 +146,10 @@ void MaxMode::updateFromValues (float depth, float width, float slope)
 
     if (! changed)
         return;
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (Quillforge::isMessageThread())
         writeToTree();
     else
-        treeWriter.triggerAsyncUpdate();
+        treeWriter.trigger();
 }
 
 int MaxMode::indexOf (int parameterIndex) const
@@ -158,7 +169,7 @@ void MaxMode::parameterValueChanged (int parameterIndex, float normalisedValue)
     if (normalisedValue < 0.999f)
         followValues[(size_t) i].store (parameters[(size_t) i]->convertFrom0to1 (normalisedValue));
     if (! gestureActive[(size_t) i].load() && ! restoring.load())
-        valueFollow.triggerAsyncUpdate();
+        valueFollow.trigger();
 }
 
 void MaxMode::parameterGestureChanged (int parameterIndex, bool starting)

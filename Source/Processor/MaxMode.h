@@ -1,6 +1,7 @@
 #pragma once
 
-#include "Processor/FollowUp.h"
+#include "Processor/StateLocks.h"
+#include "Quillforge/Threads/MessageThreadCall.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,7 +18,7 @@ class MaxMode : private juce::AudioProcessorParameter::Listener
 {
 public:
     // `restoringState` is the owner's guard: while a whole state is applied nothing is followed.
-    MaxMode (juce::AudioProcessorValueTreeState& tree, const std::atomic<bool>& restoringState);
+    MaxMode (juce::AudioProcessorValueTreeState& tree, const std::atomic<bool>& restoringState, StateLocks& locks);
     ~MaxMode() override;
 
     bool isEnabled() const noexcept { return enabled.load(); }
@@ -26,6 +27,9 @@ public:
     void toggle();
     // Message thread: after the tree was replaced as a whole.
     void syncFromTree();
+    // Message thread: what the parameter callbacks of other threads left to do. The owner's ticker
+    // calls it.
+    void runFollowUps();
 
 private:
     // May be called on the audio thread by host automation: only atomics and a trigger.
@@ -38,9 +42,11 @@ private:
     void writeToTree();
     void updateFromValues (float depth, float width, float slope);
     int indexOf (int parameterIndex) const;
+    void followMovedValues();
 
     juce::AudioProcessorValueTreeState& tree;
     const std::atomic<bool>& restoring;
+    StateLocks& locks;
 
     // In depth, width, slope order. The saved and follow values are written from whichever thread
     // delivers the parameter callbacks, hence atomics.
@@ -50,7 +56,8 @@ private:
     std::array<std::atomic<bool>, 3> gestureActive {};
     std::array<std::atomic<float>, 3> followValues {};
 
-    FollowUp treeWriter, valueFollow;
+    Quillforge::MessageThreadCall treeWriter { [this] { writeToTree(); } };
+    Quillforge::MessageThreadCall valueFollow { [this] { followMovedValues(); } };
 
     JUCE_DECLARE_NON_COPYABLE (MaxMode)
 };

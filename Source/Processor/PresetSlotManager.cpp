@@ -8,22 +8,18 @@ namespace Thudlantern
 {
 namespace keys = StateKeys;
 
-PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Quillforge::HistoryManager* h,
-                                      const juce::StringArray& excludedIds)
+PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Quillforge::HistoryManager* h)
     : tree (&t), history (h), slotA (t.copyState()), slotB (t.copyState())
 {
-    for (const auto& parameterId : excludedIds)
-        if (auto* parameter = t.getParameter (parameterId))
-            excluded.push_back (parameter);
 }
 
 void PresetSlotManager::takePendingHistory()
 {
     if (history != nullptr)
-        history->handleUpdateNowIfNeeded();
+        history->recordIfDue();
 }
 
-void PresetSlotManager::switchSlot()
+juce::ValueTree PresetSlotManager::switchSlot()
 {
     takePendingHistory();
     if (history != nullptr)
@@ -31,12 +27,7 @@ void PresetSlotManager::switchSlot()
 
     (slotAIsActive ? slotA : slotB) = tree->copyState();
     slotAIsActive = ! slotAIsActive;
-
-    if (history != nullptr)
-        history->setRestoring (true);
-    Quillforge::replaceStateKeeping (*tree, slotAIsActive ? slotA : slotB, excluded);
-    if (history != nullptr)
-        history->setRestoring (false);
+    return slotAIsActive ? slotA : slotB;
 }
 
 void PresetSlotManager::copySlotToOther()
@@ -48,9 +39,9 @@ void PresetSlotManager::copySlotToOther()
         history->resetInactiveHistory (other);
 }
 
-void PresetSlotManager::appendSlotsTo (juce::XmlElement& chunk) const
+void PresetSlotManager::appendSlotsTo (juce::XmlElement& chunk, const juce::ValueTree& a, const juce::ValueTree& b)
 {
-    for (const auto& [slot, tag] : { std::pair { &slotA, keys::presetSlotA }, std::pair { &slotB, keys::presetSlotB } })
+    for (const auto& [slot, tag] : { std::pair { &a, keys::presetSlotA }, std::pair { &b, keys::presetSlotB } })
     {
         if (auto xml = slot->createXml())
         {
@@ -70,7 +61,7 @@ juce::ValueTree PresetSlotManager::slotTreeFrom (const juce::XmlElement& slotEle
     return slot;
 }
 
-void PresetSlotManager::loadSlotsFrom (const juce::XmlElement& chunk, bool aIsActive)
+void PresetSlotManager::loadSlotsFrom (const juce::XmlElement& chunk, bool aIsActive, const juce::ValueTree& loadedState)
 {
     slotAIsActive = aIsActive;
     auto lastSlot = [&chunk] (const char* tag)
@@ -82,7 +73,7 @@ void PresetSlotManager::loadSlotsFrom (const juce::XmlElement& chunk, bool aIsAc
     };
     const auto* a = lastSlot (keys::presetSlotA);
     const auto* b = lastSlot (keys::presetSlotB);
-    slotA = a != nullptr ? slotTreeFrom (*a) : tree->copyState();
-    slotB = b != nullptr ? slotTreeFrom (*b) : tree->copyState();
+    slotA = a != nullptr ? slotTreeFrom (*a) : loadedState.createCopy();
+    slotB = b != nullptr ? slotTreeFrom (*b) : loadedState.createCopy();
 }
 } // namespace Thudlantern

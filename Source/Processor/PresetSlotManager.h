@@ -2,9 +2,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
-#include <vector>
-
 namespace Quillforge
 {
 class HistoryManager;
@@ -15,22 +12,24 @@ namespace Thudlantern
 // The two stored states the user flips between. The active slot's stored tree is only refreshed
 // when it is left, so the live tree is always the truth for the active slot. Bypass and delta are
 // excluded: switching slots must never silence or solo the track behind the user's back.
-// Message thread only.
+// The owner calls it under its state lock and applies the states it returns.
 class PresetSlotManager
 {
 public:
-    PresetSlotManager (juce::AudioProcessorValueTreeState& tree, Quillforge::HistoryManager* history, const juce::StringArray& excludedIds);
+    PresetSlotManager (juce::AudioProcessorValueTreeState& tree, Quillforge::HistoryManager* history);
 
     bool isSlotAActive() const noexcept { return slotAIsActive; }
     const juce::ValueTree& getSlot (bool a) const noexcept { return a ? slotA : slotB; }
 
-    void switchSlot();
+    // Stores the live state in the slot being left, makes the other slot active and returns its
+    // stored state, for the owner to apply; the history's lists follow the slot.
+    juce::ValueTree switchSlot();
     void copySlotToOther();
 
-    // Saving: the slots as children of the chunk's root.
-    void appendSlotsTo (juce::XmlElement& chunk) const;
-    // Loading: takes the slots from a chunk; a missing slot takes the live (just loaded) state.
-    void loadSlotsFrom (const juce::XmlElement& chunk, bool aIsActive);
+    // Saving: two stored slots as children of the chunk's root.
+    static void appendSlotsTo (juce::XmlElement& chunk, const juce::ValueTree& a, const juce::ValueTree& b);
+    // Loading: takes the slots from a chunk; a missing slot takes the state being loaded.
+    void loadSlotsFrom (const juce::XmlElement& chunk, bool aIsActive, const juce::ValueTree& loadedState);
 
     // A stored tree in the live tree's form: no nested slots, no chunk-only attributes.
     juce::ValueTree slotTreeFrom (const juce::XmlElement& slotElement) const;
@@ -40,7 +39,6 @@ private:
 
     juce::AudioProcessorValueTreeState* tree;
     Quillforge::HistoryManager* history;
-    std::vector<juce::RangedAudioParameter*> excluded;
     juce::ValueTree slotA, slotB;
     bool slotAIsActive = true;
 };

@@ -17,10 +17,26 @@ bool ThudlanternProcessor::isStateChunk (const void* data, int sizeInBytes)
 void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // A tune reset still queued after a root change belongs in the saved state.
-    if (juce::MessageManager::existsAndIsCurrentThread())
-        zoneFollowUp.handleUpdateNowIfNeeded();
+    if (Quillforge::isMessageThread())
+        zoneFollowUp.runIfDue();
+    // A snapshot restore still queued on the worker is waited for (bounded), so a state saved
+    // right after a load keeps the snapshot it loaded.
+    rootCalibrator.waitForPendingRestores();
 
-    auto xml = parameters.copyState().createXml();
+    // Copied under the lock, formatted outside it.
+    juce::ValueTree live, slotA, slotB;
+    bool slotAIsActive = true;
+    Thudlantern::KickSpectrumFrame snapshot;
+    {
+        const juce::ScopedLock copying (stateLocks.contents);
+        live = stateInFlight.isValid() ? stateInFlight.createCopy() : parameters.copyState();
+        slotAIsActive = slots.isSlotAActive();
+        slotA = slots.getSlot (true);
+        slotB = slots.getSlot (false);
+        snapshot = rootCalibrator.acquireStateSnapshot();
+    }
+
+    auto xml = live.createXml();
     if (xml == nullptr)
         return;
     // Saved from another thread, the reset may still be queued; the state must hold what plays.
@@ -35,10 +51,9 @@ void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
             xml->removeChildElement (child, true);
         child = next;
     }
-    xml->setAttribute (keys::presetSlotAIsActive, slots.isSlotAActive() ? "1" : "0");
-    slots.appendSlotsTo (*xml);
+    xml->setAttribute (keys::presetSlotAIsActive, slotAIsActive ? "1" : "0");
+    Thudlantern::PresetSlotManager::appendSlotsTo (*xml, slotA, slotB);
 
-    const auto& snapshot = rootCalibrator.acquireStateSnapshot();
     if (snapshot.valid)
         xml->setAttribute (keys::kickSpectrumSnapshot, Thudlantern::encodeKickSnapshot (snapshot));
 
@@ -54,18 +69,30 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
 
     auto state = juce::ValueTree::fromXml (*xml);
     Thudlantern::tidyLoadedState (state, parameters);
+    const bool statePredatesPositions = ! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
+    const bool slotAIsActive = xml->getBoolAttribute (keys::presetSlotAIsActive, true);
 
+    const juce::ScopedLock applying (stateLocks.application);
     {
-        const ScopedStateApplication applying (*this);
+        const juce::ScopedLock changing (stateLocks.contents);
+        stateInFlight = state.createCopy();
+        slots.loadSlotsFrom (*xml, slotAIsActive, state);
+    }
+    {
+        const ScopedStateApplication application (*this);
         parameters.replaceState (state);
     }
-    history.resetActiveHistory();
-
-    positions.syncFromTree (! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition));
+    positions.syncFromTree (statePredatesPositions);
     maxMode.syncFromTree();
-
-    slots.loadSlotsFrom (*xml, xml->getBoolAttribute (keys::presetSlotAIsActive, true));
-    history.resetInactiveHistory (slots.getSlot (! slots.isSlotAActive()));
+    {
+        const juce::ScopedLock changing (stateLocks.contents);
+        // A missing slot takes the live state, with the position just made from its root.
+        if (statePredatesPositions)
+            slots.loadSlotsFrom (*xml, slotAIsActive, parameters.copyState());
+        history.resetActiveHistory (parameters.copyState());
+        history.resetInactiveHistory (slots.getSlot (! slotAIsActive));
+        stateInFlight = {};
+    }
 
     if (xml->hasAttribute (keys::kickSpectrumSnapshot))
         if (auto snapshot = Thudlantern::decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot)))
@@ -86,32 +113,58 @@ ThudlanternProcessor::ScopedStateApplication::~ScopedStateApplication()
     owner.releaseSyncFromState.store (true);
 }
 
-void ThudlanternProcessor::switchSlot()
+void ThudlanternProcessor::applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget)
 {
+    const juce::ScopedLock applying (stateLocks.application);
+    juce::ValueTree target;
     {
-        const ScopedStateApplication applying (*this);
-        slots.switchSlot();
+        const juce::ScopedLock changing (stateLocks.contents);
+        target = takeTarget();
+        if (! target.isValid())
+            return;
+        stateInFlight = Quillforge::keepingLiveValues (target, history.getExcluded());
+    }
+    {
+        const ScopedStateApplication application (*this);
+        Quillforge::replaceStateKeeping (parameters, target, history.getExcluded());
     }
     positions.syncFromTree (false);
     maxMode.syncFromTree();
+
+    const juce::ScopedLock changing (stateLocks.contents);
+    stateInFlight = {};
+}
+
+void ThudlanternProcessor::switchSlot()
+{
+    applyFromMessageThread ([this] { return slots.switchSlot(); });
 }
 
 void ThudlanternProcessor::undo()
 {
-    {
-        const ScopedStateApplication applying (*this);
-        history.undo();
-    }
-    positions.syncFromTree (false);
-    maxMode.syncFromTree();
+    applyFromMessageThread ([this] { return history.stepBack(); });
 }
 
 void ThudlanternProcessor::redo()
 {
-    {
-        const ScopedStateApplication applying (*this);
-        history.redo();
-    }
-    positions.syncFromTree (false);
-    maxMode.syncFromTree();
+    applyFromMessageThread ([this] { return history.stepForward(); });
+}
+
+void ThudlanternProcessor::copySlotToOther()
+{
+    const juce::ScopedLock applying (stateLocks.application);
+    const juce::ScopedLock changing (stateLocks.contents);
+    slots.copySlotToOther();
+}
+
+bool ThudlanternProcessor::isSlotAActive() const
+{
+    const juce::ScopedLock reading (stateLocks.contents);
+    return slots.isSlotAActive();
+}
+
+juce::ValueTree ThudlanternProcessor::getSlot (bool a) const
+{
+    const juce::ScopedLock reading (stateLocks.contents);
+    return slots.getSlot (a);
 }

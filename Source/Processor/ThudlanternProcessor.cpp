@@ -68,25 +68,26 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     // An empty folder means nobody's statistics (offline tools).
     if (statisticsFolder != juce::File())
         rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
-
-    zoneFollowUp.handler = [this]
-    {
-        if (tuneResetPending())
-            resetTuneToZero();
-        tuneResetGeneration.store (0);
-        if (rootChangedPending.exchange (false) && ! restoringState.load())
-            positions.storeCurrentAsPosition();
-    };
 }
 
 ThudlanternProcessor::~ThudlanternProcessor()
 {
-    // Hosts may destroy the plug-in on any thread: a calibrator tick on the message thread must not
-    // deliver a result into members already gone.
+    // Hosts may destroy the plug-in on any thread: no tick or follow-up on the message thread may
+    // reach members already gone. Each detach waits for a call in progress.
+    messageThreadWork.detach();
+    zoneFollowUp.detach();
     rootCalibrator.stopTimer();
     for (auto* parameterId : { id::root, id::oct, id::tune })
         parameters.removeParameterListener (parameterId, this);
-    zoneFollowUp.cancelPendingUpdate();
+}
+
+void ThudlanternProcessor::followRootChange()
+{
+    if (tuneResetPending())
+        resetTuneToZero();
+    tuneResetGeneration.store (0);
+    if (rootChangedPending.exchange (false) && ! restoringState.load())
+        positions.storeCurrentAsPosition();
 }
 
 //==============================================================================
@@ -276,6 +277,9 @@ void ThudlanternProcessor::runMessageThreadWork()
     releaseHandOver.deliver();
     if (sidechainWatch.takeChange())
         positions.sidechainChanged();
+    zoneFollowUp.runIfDue();
+    maxMode.runFollowUps();
+    history.recordIfDue();
 }
 
 void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
@@ -314,7 +318,7 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     // A new root note always starts from 0 st of tune, unless code sets all three together. A state
     // being applied sets tune itself, and may list it before the root.
     const bool resetsTune = isRoot && ! applyingPosition.load() && ! restoringState.load();
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (Quillforge::isMessageThread())
     {
         if (resetsTune)
             resetTuneToZero();
@@ -326,7 +330,8 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     if (resetsTune)
         tuneResetGeneration.store (generation);
     rootChangedPending.store (true);
-    zoneFollowUp.triggerAsyncUpdate();
+    // Host automation arrives here on the audio thread: only flags, the message thread does the rest.
+    zoneFollowUp.trigger();
 }
 
 //==============================================================================

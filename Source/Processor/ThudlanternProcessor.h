@@ -11,7 +11,6 @@
 #include "Engine/DuckingEngine.h"
 #include "Processor/AnalysisFeeds.h"
 #include "Processor/DetectionPositions.h"
-#include "Processor/FollowUp.h"
 #include "Processor/MaxMode.h"
 #include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
@@ -19,7 +18,9 @@
 #include "Processor/ReleaseHandOver.h"
 #include "Processor/ScopedFlag.h"
 #include "Processor/SidechainWatch.h"
+#include "Processor/StateLocks.h"
 #include "Quillforge/HistoryManager.h"
+#include "Quillforge/Threads/MessageThreadCall.h"
 #include "Quillforge/Threads/MessageThreadTicker.h"
 
 #include <array>
@@ -82,11 +83,11 @@ public:
     void setRootFromFrequency (double hz) { positions.setRootFromFrequency (hz); }
 
     //==============================================================================
-    // A/B slots (message thread).
-    bool isSlotAActive() const noexcept { return slots.isSlotAActive(); }
+    // A/B slots (message thread; the getters from any thread).
+    bool isSlotAActive() const;
     void switchSlot();
-    void copySlotToOther() { slots.copySlotToOther(); }
-    const juce::ValueTree& getSlot (bool a) const noexcept { return slots.getSlot (a); }
+    void copySlotToOther();
+    juce::ValueTree getSlot (bool a) const;
 
     // Undo history of the active slot (message thread).
     void undo();
@@ -131,14 +132,18 @@ public:
     void displayClosed() noexcept;
 
     // What the processor does on the message thread whether a window is open or not: the release
-    // the knob takes over and the forgetting after a sidechain change. Its ticker calls it; public
-    // so tests can step it.
+    // the knob takes over, the forgetting after a sidechain change, and what the listeners of other
+    // threads only flagged. Its ticker calls it; public so tests can step it.
     void runMessageThreadWork();
 
 private:
     static BusesProperties makeBuses();
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void resetTuneToZero();
+    void followRootChange();
+    // A slot switch, undo or redo: `takeTarget` moves the stored states (under the contents lock)
+    // and returns the state to apply, or an invalid tree when there is nothing to apply.
+    void applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget);
     // Whether the engine must carve with tune 0 because a root change queued a reset that has not
     // reached the tree yet. Any thread.
     bool tuneResetPending() const noexcept;
@@ -168,10 +173,16 @@ private:
     std::atomic<bool> applyingPosition { false };
     std::atomic<bool> restoringState { false };
 
+    // Who may read and write which part of the saved state, from which thread.
+    mutable Thudlantern::StateLocks stateLocks;
+    // While a whole state is being applied, the state it brings: what a save in the meantime
+    // writes. Guarded by stateLocks.contents.
+    juce::ValueTree stateInFlight;
+
     // Kick analysis; constructed in this order, destroyed (threads joined) in reverse.
     Thudlantern::DetectionStatistics statistics;
     Thudlantern::RootCalibrator rootCalibrator;
-    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, applyingPosition, restoringState };
+    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, applyingPosition, restoringState, stateLocks };
     Thudlantern::BassCoverAnalyzer bassSpectrumAnalyzer;
     Thudlantern::LiveSpectrumAnalyzer kickSpectrumAnalyzer { Thudlantern::kKickSpectrumThreadName };
 
@@ -192,11 +203,12 @@ private:
     };
     AnalysisTap analysisTap { *this };
 
-    Quillforge::HistoryManager history { parameters, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
-    Thudlantern::PresetSlotManager slots { parameters, &history, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta } };
+    Quillforge::HistoryManager history { parameters, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta }, stateLocks.contents };
+    Thudlantern::PresetSlotManager slots { parameters, &history };
 
-    Thudlantern::MaxMode maxMode { parameters, restoringState };
-    Thudlantern::FollowUp zoneFollowUp; // tune reset and position store after a root change off the message thread
+    Thudlantern::MaxMode maxMode { parameters, restoringState, stateLocks };
+    // Tune reset and position store after a root change off the message thread.
+    Quillforge::MessageThreadCall zoneFollowUp { [this] { followRootChange(); } };
 
     // Counts the states applied as a whole. A tune reset queued by a root change on another thread
     // is tagged with the count it saw (0: none queued) and is void once another state was applied,
@@ -240,6 +252,7 @@ private:
 
     // The release time the knob takes over when sync is switched off; the message thread writes it.
     Thudlantern::ReleaseHandOver releaseHandOver { *parameters.getParameter (Thudlantern::ParamIds::release) };
+    // Picks up what the audio thread's listeners only flagged; last, so it stops first.
     Quillforge::MessageThreadTicker messageThreadWork { [this] { runMessageThreadWork(); }, 30 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudlanternProcessor)

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -50,7 +51,11 @@ public:
         calibrator->stopTimer();
         calibrator->prepare (rate);
         calibrator->onResult = [this] (const CalibrationResultForUI& r) { results.push_back (r); };
-        calibrator->recordDetection = [this] (bool hit) { detections.push_back (hit); };
+        calibrator->recordDetection = [this] (bool hit)
+        {
+            const std::lock_guard<std::mutex> lock (detectionsMutex);
+            detections.push_back (hit);
+        };
         envelope = 0.0f;
     }
 
@@ -133,7 +138,16 @@ public:
     std::atomic<std::uint32_t> clockMs { 5000 };
     float envelope = 0.0f;
     std::vector<CalibrationResultForUI> results;
+    // The counts of finished detections, which the worker records; read through recorded().
     std::vector<bool> detections;
+    std::mutex detectionsMutex;
+
+    std::vector<bool> recorded()
+    {
+        EXPECT_TRUE (calibrator->waitForWorker (5000));
+        const std::lock_guard<std::mutex> lock (detectionsMutex);
+        return detections;
+    }
     std::unique_ptr<RootCalibrator> calibrator;
 };
 
@@ -158,8 +172,9 @@ TEST_F (CalibratorHarness, RequestedDetectionReportsTheKickRoot)
     const auto text = r.statusText.toStdString();
     EXPECT_EQ (text, std::to_string (r.confidence) + "% SURE KICK ROOT = A1");
 
-    ASSERT_EQ (detections.size(), 1u);
-    EXPECT_EQ (detections[0], r.status == CalibrationResultForUI::kRootFound);
+    const auto counted = recorded();
+    ASSERT_EQ (counted.size(), 1u);
+    EXPECT_EQ (counted[0], r.status == CalibrationResultForUI::kRootFound);
 
     // The same capture refreshed the snapshot every reader sees.
     EXPECT_TRUE (calibrator->getSnapshots().stagingIsValid());
@@ -244,7 +259,7 @@ TEST_P (CalibratorFailures, ReportStatusAndFallBackToTheStrongestFrequency)
     EXPECT_EQ (results[0].confidence, 0);
     // Every capture here is long enough for a snapshot, so the failure carries its peak.
     EXPECT_TRUE (results[0].hasStrongest);
-    EXPECT_EQ (detections, std::vector<bool> { false });
+    EXPECT_EQ (recorded(), std::vector<bool> { false });
 }
 
 INSTANTIATE_TEST_SUITE_P (Statuses, CalibratorFailures, ::testing::ValuesIn (kFailures),
@@ -268,7 +283,7 @@ TEST_F (CalibratorHarness, RequestWithoutSidechainSignalReportsNoSignalAfterThre
     EXPECT_EQ (r.confidence, 0);
     EXPECT_FALSE (r.hasStrongest);
     // Not a detection: the statistics count only analysed kicks.
-    EXPECT_TRUE (detections.empty());
+    EXPECT_TRUE (recorded().empty());
 }
 
 TEST_F (CalibratorHarness, SignalWithoutOnsetIsCapturedOnceTheWaitRunsOut)
@@ -285,7 +300,7 @@ TEST_F (CalibratorHarness, SignalWithoutOnsetIsCapturedOnceTheWaitRunsOut)
     ASSERT_EQ (results.size(), 1u);
     EXPECT_LE (results[0].status, CalibrationResultForUI::kRootFoundWide);
     EXPECT_EQ (results[0].rootIndex, 9);
-    EXPECT_EQ (detections.size(), 1u);
+    EXPECT_EQ (recorded().size(), 1u);
 }
 
 // Once a signal was seen, the request waits for audio to make its capture. Audio that stops coming
@@ -334,7 +349,7 @@ TEST_P (RequestWhenAudioStops, EndsInOneResultAndANewPressStartsAnew)
     ASSERT_EQ (results.size(), 1u);
     EXPECT_EQ (results[0].status, CalibrationResultForUI::kNoSidechainSignal);
     EXPECT_EQ (results[0].statusText, juce::String ("NO SIDECHAIN INPUT SIGNAL"));
-    EXPECT_TRUE (detections.empty());
+    EXPECT_TRUE (recorded().empty());
 
     // A new press is a new request; nothing of the old one (no forced capture) carries over.
     calibrator->startListening();
@@ -383,7 +398,7 @@ TEST_F (CalibratorHarness, AutomaticCyclesRefreshTheSnapshotButNeverReport)
 
     EXPECT_TRUE (calibrator->getSnapshots().stagingIsValid());
     EXPECT_TRUE (results.empty());
-    EXPECT_TRUE (detections.empty());
+    EXPECT_TRUE (recorded().empty());
     // No requested detection has finished, so it keeps listening by itself.
     EXPECT_TRUE (calibrator->isAutoStarted());
 }
@@ -432,7 +447,7 @@ TEST_P (RequestLateInAnAutomaticWindow, GetsItsOwnWindowAndSignalCheck)
     playSilence (0.2);
     ASSERT_EQ (results.size(), 1u);
     EXPECT_EQ (results[0].status, CalibrationResultForUI::kNoSidechainSignal);
-    EXPECT_TRUE (detections.empty());
+    EXPECT_TRUE (recorded().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P (AutomaticCycle, RequestLateInAnAutomaticWindow, ::testing::Bool(),
@@ -663,25 +678,27 @@ TEST_F (CalibratorHarness, PrepareDropsQueuedAnalysisButNeverASnapshotRestore)
     ASSERT_TRUE (calibrator->waitForWorker (5000));
     // Every restore was given back, so later saves never wait on the worker.
     EXPECT_FALSE (calibrator->hasRestorePending());
+    EXPECT_TRUE (calibrator->waitForPendingRestores());
     const auto& stored = calibrator->acquireStateSnapshot();
     ASSERT_TRUE (stored.valid);
     EXPECT_FLOAT_EQ (stored.peak, saved.peak);
     EXPECT_FLOAT_EQ (stored.bins[kDisplayPoints - 1], 1.0f);
 }
 
-// Hosts choose the thread that prepares or destroys the plug-in. Neither may overlap a tick on the
-// message thread, which copies the capture and calls back into the owner: here the host's thread
-// acts while a tick is inside the owner's callback, and must not be done before the tick is.
+// Hosts choose the thread that prepares or destroys the plug-in. A tick on the message thread
+// delivers its result to the owner, who sets parameters through the host: here the host's thread
+// acts while a tick is inside that callback. Destroying must wait for the tick to end; preparing
+// must not (the host may be waiting for its prepare before it serves the message thread).
 class HostThreadDuringATick : public CalibratorHarness, public ::testing::WithParamInterface<bool>
 {
 };
 
-TEST_P (HostThreadDuringATick, WaitsForTheTickToEnd)
+TEST_P (HostThreadDuringATick, OnlyDestructionWaitsForTheTickToEnd)
 {
     const bool destroys = GetParam();
     std::thread host;
     std::atomic<bool> hostDone { false };
-    juce::WaitableEvent done; // outlives the tick: the host's thread signals it after the tick ended
+    juce::WaitableEvent done; // outlives the tick: the host's thread signals it when it is through
     bool doneDuringTick = false;
     calibrator->onResult = [&] (const CalibrationResultForUI&)
     {
@@ -695,8 +712,9 @@ TEST_P (HostThreadDuringATick, WaitsForTheTickToEnd)
                 hostDone.store (true);
                 done.signal();
             });
-        // Ample for an unguarded call to finish; a guarded one cannot, whatever the wait.
-        done.wait (200);
+        // A destruction cannot finish however long this waits; a prepare finishes at once, and
+        // this wait only bounds the hang of one that waits for the tick.
+        done.wait (destroys ? 200 : 5000);
         doneDuringTick = hostDone.load();
     };
 
@@ -705,7 +723,7 @@ TEST_P (HostThreadDuringATick, WaitsForTheTickToEnd)
     calibrator->timerCallback(); // no signal: the request reports from inside this tick
     host.join();
 
-    EXPECT_FALSE (doneDuringTick);
+    EXPECT_EQ (doneDuringTick, ! destroys);
     EXPECT_TRUE (hostDone.load());
     if (! destroys)
     {
@@ -717,6 +735,43 @@ TEST_P (HostThreadDuringATick, WaitsForTheTickToEnd)
 
 INSTANTIATE_TEST_SUITE_P (HostCalls, HostThreadDuringATick, ::testing::Bool(),
                           [] (const auto& info) { return info.param ? "destroy" : "prepare"; });
+
+// Counting a detection waits for the statistics file's machine-wide lock, up to two seconds when
+// another process holds it. The count is taken off the message thread, and neither the delivery
+// of the result nor a host's prepare waits for it.
+TEST_F (CalibratorHarness, CountingADetectionHoldsUpNeitherTheTickNorPrepare)
+{
+    juce::WaitableEvent countStarted, releaseCount;
+    std::atomic<bool> countedOnTickThread { false };
+    const auto tickThread = juce::Thread::getCurrentThreadId();
+    calibrator->recordDetection = [&] (bool)
+    {
+        countedOnTickThread.store (juce::Thread::getCurrentThreadId() == tickThread);
+        countStarted.signal();
+        releaseCount.wait (5000); // the file held by another process
+    };
+
+    calibrator->startListening();
+    play (kickAt (55.0, 1.2, sampleRate));
+    ASSERT_TRUE (settle());
+    ASSERT_EQ (results.size(), 1u); // delivered while the count may still wait
+    ASSERT_TRUE (countStarted.wait (5000));
+    EXPECT_FALSE (countedOnTickThread.load());
+
+    std::atomic<bool> prepared { false };
+    juce::WaitableEvent prepareDone;
+    std::thread host (
+        [&]
+        {
+            calibrator->prepare (48000.0);
+            prepared.store (true);
+            prepareDone.signal();
+        });
+    prepareDone.wait (5000); // bounds the hang of a prepare that waits for the count
+    EXPECT_TRUE (prepared.load());
+    releaseCount.signal();
+    host.join();
+}
 
 TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)
 {

@@ -1,4 +1,5 @@
 #include "Analysis/Spectrum/TripleBuffer.h"
+#include "Editor/ReaderClaim.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -118,3 +120,26 @@ TEST (TripleBuffer, TwoThreadsNeverSeeTornOrOlderFrames)
     EXPECT_GT (distinct, 1);
 }
 } // namespace
+
+// A display claims the reader side of each buffer it reads. The claim belongs to the buffer: any
+// number of buffers have their reader at once, a second claim of one buffer is refused until the
+// first is given back, and nothing is shared between buffers.
+TEST (TripleBuffer, EachBufferKeepsItsOwnReaderClaim)
+{
+    std::vector<std::unique_ptr<TripleBuffer<Stamp>>> buffers;
+    std::vector<std::unique_ptr<Thudlantern::ReaderClaim>> claims;
+    for (int i = 0; i < 600; ++i)
+    {
+        buffers.push_back (std::make_unique<TripleBuffer<Stamp>>());
+        claims.push_back (std::make_unique<Thudlantern::ReaderClaim> (buffers.back().get()));
+        ASSERT_TRUE (claims.back()->isHeld()) << "buffer " << i;
+    }
+
+    {
+        Thudlantern::ReaderClaim second (buffers[7].get());
+        EXPECT_FALSE (second.isHeld());
+    }
+    claims[7].reset();
+    Thudlantern::ReaderClaim after (buffers[7].get());
+    EXPECT_TRUE (after.isHeld());
+}

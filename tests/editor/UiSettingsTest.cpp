@@ -32,6 +32,17 @@ void writeBytes (const juce::File& file, const std::string& bytes)
     ASSERT_TRUE (bytes.empty() ? file.create().wasOk() : file.replaceWithData (bytes.data(), bytes.size()));
 }
 
+// Each settings file has its own machine-wide lock, and JUCE leaves the lock's file behind.
+void removeLockFileOf (const juce::File& settingsFile)
+{
+#if JUCE_LINUX
+    for (const auto* folder : { "/var/tmp", "/tmp" })
+        juce::File (folder).getChildFile (settingsLockName (settingsFile)).deleteFile();
+#else
+    juce::ignoreUnused (settingsFile);
+#endif
+}
+
 std::string windowAt (float scale)
 {
     const auto size = windowSizeForScale (scale);
@@ -207,22 +218,29 @@ TEST (UiSettingsSave, FolderThatCannotBeMadeIsRefused)
 }
 
 // Another writer (here a thread of this process, as a second plug-in window in the same host)
-// holding the file past the wait: the save gives up instead of writing under it.
-TEST (UiSettingsSave, GivesUpWhileAnotherWriterHoldsTheFile)
+// holding the file past the wait: the save gives up instead of writing under it. The lock is the
+// file's own: a save of another file (another user's, a test's throw-away folder) goes ahead.
+TEST (UiSettingsSave, GivesUpWhileAnotherWriterHoldsTheFileButNotForAnotherFile)
 {
-    TemporaryFolder folder;
-    const auto file = getSettingsFile (folder.path);
+    TemporaryFolder folder, otherFolder;
+    const auto file = getSettingsFile (folder.path), otherFile = getSettingsFile (otherFolder.path);
     writeBytes (file, settingsText ("0.6000"));
+    EXPECT_NE (settingsLockName (file), settingsLockName (otherFile));
+    EXPECT_EQ (settingsLockName (file), settingsLockName (folder.path.getChildFile ("Quillforge/Thudlantern/../Thudlantern/ui.xml")));
 
     {
-        const Quillforge::FileLock otherWriter ("Quillforge_Thudlantern_ui_xml", std::chrono::milliseconds (1000));
+        const Quillforge::FileLock otherWriter (settingsLockName (file), std::chrono::milliseconds (1000));
         ASSERT_TRUE (otherWriter.isLocked());
         EXPECT_FALSE (std::async (std::launch::async, [&file] { return saveScale (file, 1.0f); }).get());
         EXPECT_EQ (bytesOf (file), settingsText ("0.6000"));
+        EXPECT_TRUE (std::async (std::launch::async, [&otherFile] { return saveScale (otherFile, 2.0f); }).get());
+        EXPECT_EQ (bytesOf (otherFile), settingsText ("2.0000"));
     }
 
     EXPECT_TRUE (saveScale (file, 1.0f)) << "the lock is free again once the other writer is done";
     EXPECT_EQ (bytesOf (file), settingsText ("1.0000"));
+    removeLockFileOf (file);
+    removeLockFileOf (otherFile);
 }
 
 // Several hosts at once: writer processes save their own scales over and over while reader
@@ -263,5 +281,6 @@ TEST (UiSettingsConcurrency, ReadersNeverSeeAMissingOrPartialFile)
     EXPECT_TRUE (written.contains (juce::String (*final, 4))) << *final;
     EXPECT_EQ (bytesOf (file), settingsText (juce::String (*final, 4).toRawUTF8()));
     EXPECT_EQ (namesIn (file.getParentDirectory()), "ui.xml");
+    removeLockFileOf (file);
 }
 } // namespace

@@ -95,6 +95,8 @@ TEST_F (DetectionEndToEnd, RequestedDetectionSetsTheRootShowsItsTextAndIsCounted
     EXPECT_TRUE (processor.getDetectionStatus().detectionMessage.endsWith ("% SURE KICK ROOT = A1")) << processor.getDetectionStatus().detectionMessage;
     EXPECT_NEAR (processor.getRootFrequencyHz(), 55.0f, 2.0f);
 
+    // The count is written off the message thread, by the calibrator's worker.
+    ASSERT_TRUE (processor.getRootCalibrator().waitForWorker (5000));
     const auto counts = Thudlantern::DetectionStatistics (statsFolder).read();
     EXPECT_EQ (counts.total, 1);
     EXPECT_EQ (counts.hits, lastStatus == Thudlantern::CalibrationResultForUI::kRootFound ? 1 : 0);

@@ -16,10 +16,7 @@ protected:
     // A knob turn as the editor makes it: one gesture, then the history's async snapshot.
     void turn (const char* parameterId, float plain)
     {
-        auto* parameter = processor.getParameterTree().getParameter (parameterId);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-        parameter->endChangeGesture();
+        turnWithGesture (processor, parameterId, plain);
         pumpMessages();
     }
 };
@@ -106,4 +103,34 @@ TEST_F (HistoryTest, CopyToOtherSlotGivesItTheLiveStateAsItsOnlyEntry)
     EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
     processor.undo();
     EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
+}
+
+// Each gesture stores a whole state: a slot keeps its last steps only, and the oldest go first.
+TEST_F (HistoryTest, EachSlotKeepsItsLastHundredStepsAndDropsTheOldest)
+{
+    constexpr int turns = 150;
+    auto depthOfTurn = [] (int k) { return 0.25f * (float) k; };
+    for (int k = 1; k <= turns; ++k)
+    {
+        turnWithGesture (processor, id::depth, depthOfTurn (k));
+        pumpMessages (1);
+    }
+    EXPECT_EQ (processor.getHistory().getNumUndoEntries(), Quillforge::HistoryManager::maxSteps + 1);
+
+    for (int i = 0; i < turns + 10; ++i)
+        processor.undo();
+    EXPECT_FALSE (processor.getHistory().canUndo());
+    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), depthOfTurn (turns - (int) Quillforge::HistoryManager::maxSteps));
+    for (int i = 0; i < turns + 10; ++i)
+        processor.redo();
+    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), depthOfTurn (turns));
+
+    // The other slot's history is its own, and capped on its own.
+    processor.switchSlot();
+    turn (id::width, 4.0f);
+    processor.undo();
+    processor.undo();
+    EXPECT_FLOAT_EQ (plainValue (processor, id::width), 0.5f);
+    processor.switchSlot();
+    EXPECT_EQ (processor.getHistory().getNumUndoEntries(), Quillforge::HistoryManager::maxSteps + 1);
 }

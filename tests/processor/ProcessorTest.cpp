@@ -132,8 +132,8 @@ TEST_F (ProcessorTest, RootAutomatedOnAnotherThreadCarvesWithTuneZeroUntilTheFol
     EXPECT_NEAR (plainValue (processor, id::tune), 0.5f, 1e-6f);
     EXPECT_NEAR (processor.getRootFrequencyHz(), 110.0f, 0.01f);
 
-    pumpMessages();
-    EXPECT_FLOAT_EQ (plainValue (processor, id::tune), 0.0f);
+    // The listener only flagged it: the message thread's next tick picks it up.
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return plainValue (processor, id::tune) == 0.0f; }));
     EXPECT_NEAR (processor.getRootFrequencyHz(), 110.0f, 0.01f);
 
     // A tune automated after the root wins over the pending reset.
@@ -144,7 +144,7 @@ TEST_F (ProcessorTest, RootAutomatedOnAnotherThreadCarvesWithTuneZeroUntilTheFol
             setPlain (processor, id::tune, 0.25f);
         });
     automation.join();
-    pumpMessages();
+    pumpMessages (100);
     EXPECT_NEAR (plainValue (processor, id::tune), 0.25f, 1e-6f);
 }
 

@@ -1,7 +1,9 @@
 // Proves that processBlock never allocates nor locks after prepareToPlay, whatever the input and
 // the parameters do.
 #include "Processor/ParameterIds.h"
+#include "Processor/Parameters.h"
 #include "support/AllocationCounter.h"
+#include "support/ParameterHost.h"
 #include "support/ProcessorHarness.h"
 #include "support/RealtimeProbe.h"
 
@@ -9,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 using namespace Thudlantern::Testing;
 namespace id = Thudlantern::ParamIds;
@@ -110,4 +113,90 @@ TEST (Realtime, ProcessBlockNeverAllocatesNorLocksAfterPrepare)
         EXPECT_EQ (counting.count(), 1);
     }
     processor.setPlayHead (nullptr);
+}
+
+namespace
+{
+struct PathCounts
+{
+    int allocations = 0, heapCalls = 0, locks = 0;
+
+    // A parameter change as the VST3 wrapper delivers automation: the value, then the listeners.
+    void change (juce::AudioProcessorParameter& parameter, float value)
+    {
+        AllocationCounter counting;
+        RealtimeProbe probe;
+        parameter.setValue (value);
+        parameter.sendValueChangedMessageToListeners (value);
+        allocations += counting.count();
+        heapCalls += probe.heapCalls();
+        locks += probe.locks();
+    }
+};
+} // namespace
+
+// VST3 and LV2 hosts deliver automation on the audio thread, between or inside blocks. Every
+// parameter moves, block after block, on a thread that is not the message thread: our listeners
+// may only raise flags there, and the message thread picks the work up afterwards.
+TEST (Realtime, AutomationOnTheAudioThreadTakesNoLockOfOursAndNeverAllocates)
+{
+    ThudlanternProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    const int blockSize = 128;
+    processor.prepareToPlay (48000.0, blockSize);
+    // The framework alone: the same parameter tree with no listeners of ours. What it locks for a
+    // parameter change is the framework's share of the path.
+    ParameterHost bare (Thudlantern::createParameterLayout());
+
+    const auto& ours = processor.getParameters();
+    const auto& framework = bare.getParameters();
+    ASSERT_EQ (ours.size(), framework.size());
+
+    PathCounts oursCounted, frameworkCounted, blocksCounted;
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (4, blockSize);
+            juce::MidiBuffer midi;
+            for (int block = 0; block < 64; ++block)
+            {
+                for (int i = 0; i < blockSize; ++i)
+                    for (int channel = 0; channel < 4; ++channel)
+                        buffer.setSample (channel, i, 0.3f * std::sin (0.05f * (float) (block * blockSize + i + channel)));
+
+                for (int index = 0; index < ours.size(); ++index)
+                {
+                    const auto value = std::fmod (0.37f * (float) block + 0.11f * (float) index, 1.0f);
+                    oursCounted.change (*ours[index], value);
+                    frameworkCounted.change (*framework[index], value);
+                }
+
+                AllocationCounter counting;
+                RealtimeProbe probe;
+                processor.processBlock (buffer, midi);
+                blocksCounted.allocations += counting.count();
+                blocksCounted.heapCalls += probe.heapCalls();
+                blocksCounted.locks += probe.locks();
+            }
+            // Last, the root moves alone: its tune reset is left to the message thread.
+            oursCounted.change (*processor.getParameterTree().getParameter (id::tune), 0.75f);
+            frameworkCounted.change (*bare.tree.getParameter (id::tune), 0.75f);
+            oursCounted.change (*processor.getParameterTree().getParameter (id::root), 0.0f);
+            frameworkCounted.change (*bare.tree.getParameter (id::root), 0.0f);
+        });
+    audio.join();
+
+    EXPECT_EQ (oursCounted.allocations, 0);
+    EXPECT_EQ (oursCounted.heapCalls, 0);
+    EXPECT_EQ (oursCounted.locks, frameworkCounted.locks);
+    EXPECT_EQ (blocksCounted.allocations, 0);
+    EXPECT_EQ (blocksCounted.heapCalls, 0);
+    EXPECT_EQ (blocksCounted.locks, 0);
+    if (RealtimeProbe::watchesLocks())
+    {
+        EXPECT_GT (frameworkCounted.locks, 0); // the probe sees the framework's own
+    }
+
+    // The message thread picks up what the listeners only flagged.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return plainValue (processor, id::tune) == 0.0f; }));
 }

@@ -13,6 +13,16 @@ inline void setPlain (ThudlanternProcessor& p, const char* id, float plain)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
 }
 
+// A knob turn as the editor makes it: one gesture, so the history records it as one step (once the
+// message thread has run).
+inline void turnWithGesture (ThudlanternProcessor& p, const char* id, float plain)
+{
+    auto* parameter = p.getParameterTree().getParameter (id);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    parameter->endChangeGesture();
+}
+
 inline float plainValue (ThudlanternProcessor& p, const char* id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
 // Lets queued async follow-ups run on the test's message thread.

@@ -49,7 +49,7 @@ void RootCalibrator::stopTimer() { ticker.detach(); }
 
 void RootCalibrator::prepare (double newSampleRate)
 {
-    const juce::ScopedLock sl (ticker.lock());
+    const juce::ScopedLock sl (cycleLock);
 
     AnalysisJobsOnly analysisJobs;
     worker.removeAllJobs (true, kWorkerCancelTimeoutMs, &analysisJobs);
@@ -190,7 +190,7 @@ void RootCalibrator::startCycle (bool automatic)
 
 void RootCalibrator::startListening()
 {
-    const juce::ScopedLock sl (ticker.lock());
+    const juce::ScopedLock sl (cycleLock);
 
     // Only the message thread leaves idle, so checking first and then swapping cannot race.
     const int current = state.load (std::memory_order_acquire);
@@ -227,8 +227,19 @@ int RootCalibrator::secondsLeft() const
 
 void RootCalibrator::timerCallback()
 {
-    const juce::ScopedLock sl (ticker.lock());
+    // The ticker's lock spans the whole tick, so the owner is not destroyed under a delivery.
+    const juce::ScopedLock whole (ticker.lock());
+    std::optional<Delivery> delivery;
+    {
+        const juce::ScopedLock stepping (cycleLock);
+        delivery = advanceCycle();
+    }
+    if (delivery.has_value())
+        deliver (*delivery);
+}
 
+std::optional<RootCalibrator::Delivery> RootCalibrator::advanceCycle()
+{
     if (silenceLimit > 0 && silentSamples.load (std::memory_order_relaxed) >= silenceLimit)
         needRefresh.store (true);
 
@@ -245,9 +256,9 @@ void RootCalibrator::timerCallback()
         if (state.compare_exchange_strong (current, kIdle, std::memory_order_acq_rel))
         {
             forceCapture.store (false);
-            reportNoSignal();
+            return noSignal();
         }
-        return;
+        return {};
     }
 
     switch (current)
@@ -274,7 +285,7 @@ void RootCalibrator::timerCallback()
                 break;
 
             if (! autoStarted.load())
-                reportNoSignal();
+                return noSignal();
             break;
         }
 
@@ -283,20 +294,20 @@ void RootCalibrator::timerCallback()
             postAnalysis (! autoStarted.load());
             break;
 
-        case kAnalysing: finishAnalysis(); break;
+        case kAnalysing: return finishAnalysis();
 
         case kCapturing:
         default: break;
     }
+    return {};
 }
 
-void RootCalibrator::reportNoSignal()
+RootCalibrator::Delivery RootCalibrator::noSignal()
 {
-    CalibrationResultForUI noSignal;
-    noSignal.status = CalibrationResultForUI::kNoSidechainSignal;
-    noSignal.statusText = "NO SIDECHAIN INPUT SIGNAL";
-    if (onResult)
-        onResult (noSignal);
+    Delivery delivery;
+    delivery.result.status = CalibrationResultForUI::kNoSidechainSignal;
+    delivery.result.statusText = "NO SIDECHAIN INPUT SIGNAL";
+    return delivery;
 }
 
 void RootCalibrator::postAnalysis (bool trackThePitch)
@@ -327,15 +338,15 @@ void RootCalibrator::analyse (const std::vector<float>& samples, double rate, bo
     finishedCycle.store (cycle, std::memory_order_release);
 }
 
-void RootCalibrator::finishAnalysis()
+std::optional<RootCalibrator::Delivery> RootCalibrator::finishAnalysis()
 {
     if (finishedCycle.load (std::memory_order_acquire) != postedCycle)
-        return;
+        return {};
 
     if (autoStarted.load())
     {
         state.store (kIdle, std::memory_order_release);
-        return;
+        return {};
     }
 
     // The user asked while an automatic capture was already with the worker, which skipped the
@@ -343,27 +354,38 @@ void RootCalibrator::finishAnalysis()
     if (! pitchTracked)
     {
         postAnalysis (true);
-        return;
+        return {};
     }
 
     std::optional<double> strongest;
     if (snapshots.getHasStrongest())
         strongest = snapshots.getStrongestFrequency();
 
-    deliver (rootResultFromTrack (pitchTrack, strongest));
+    return Delivery { rootResultFromTrack (pitchTrack, strongest), true };
 }
 
-void RootCalibrator::deliver (const CalibrationResultForUI& result)
+void RootCalibrator::deliver (const Delivery& delivery)
 {
-    if (recordDetection)
-        recordDetection (result.status == CalibrationResultForUI::kRootFound);
+    const auto& result = delivery.result;
+    if (delivery.finishesDetection)
+    {
+        // The count waits for the file lock of every instance on the machine: the worker does it.
+        if (recordDetection)
+            worker.addJob ([record = recordDetection, hit = result.status == CalibrationResultForUI::kRootFound] { record (hit); });
+        hasResultOnce.store (true);
+    }
 
-    hasResultOnce.store (true);
-
+    // The cycle stays out of idle while the owner applies the result, so its own root changes are
+    // not taken for the user's.
     if (onResult)
         onResult (result);
 
-    state.store (kIdle, std::memory_order_release);
+    if (delivery.finishesDetection)
+    {
+        // A prepare meanwhile has already returned the cycle to idle, and nothing else leaves it.
+        int expected = kAnalysing;
+        state.compare_exchange_strong (expected, kIdle, std::memory_order_acq_rel);
+    }
 }
 
 void RootCalibrator::clearSpectrum()
@@ -389,12 +411,7 @@ void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
         });
 }
 
-const KickSpectrumFrame& RootCalibrator::acquireStateSnapshot (int timeoutMs)
-{
-    if (hasRestorePending())
-        waitForWorker (timeoutMs);
-    return snapshots.stateSnapshots.acquire();
-}
+bool RootCalibrator::waitForPendingRestores (int timeoutMs) { return ! hasRestorePending() || waitForWorker (timeoutMs); }
 
 bool RootCalibrator::waitForWorker (int timeoutMs)
 {

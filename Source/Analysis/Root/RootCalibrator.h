@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace Thudlantern
 {
@@ -24,8 +25,11 @@ namespace Thudlantern
 // hand-off: the audio thread owns the capture while the state is listening or capturing and hands
 // it over with a release store of `captured`.
 //
-// Hosts choose the thread that prepares or destroys the plug-in. Ticks, prepare and the destructor
-// therefore exclude each other: neither can meet a tick halfway through the capture or a callback.
+// Hosts choose the thread that prepares or destroys the plug-in. The cycle steps under a lock that
+// prepare also takes, so prepare never meets a tick halfway through the capture; results are
+// delivered to the owner after that lock is released, so prepare never waits for the owner (who
+// sets parameters through the host) nor for the statistics file. The destructor waits for a whole
+// tick, delivery included.
 class RootCalibrator
 {
 public:
@@ -61,7 +65,7 @@ public:
     RootCalibrator& operator= (const RootCalibrator&) = delete;
 
     // From prepareToPlay with the audio callback stopped, on whichever thread the host uses; waits
-    // for a tick in progress. Cancels the analysis of captures (snapshot clears and restores still
+    // for a step of the cycle in progress, never for a delivery. Cancels the analysis of captures (snapshot clears and restores still
     // run), sizes the capture for the new rate and returns to idle.
     void prepare (double newSampleRate);
 
@@ -87,7 +91,8 @@ public:
     // Message thread: whole seconds left of the listening countdown (1 to 3), 0 unless listening.
     int secondsLeft() const;
 
-    // Message thread, 30 times a second; public so tests can step the cycle on their own clock.
+    // Message thread, 30 times a second; public so tests can step the cycle on their own clock. The
+    // cycle steps under its lock; a result is delivered after the lock is released.
     void timerCallback();
 
     // Any thread: no tick runs after this returns (one in progress is waited for); timerCallback
@@ -106,9 +111,11 @@ public:
     // their own triple buffer of the store; the reference peak may be used from any thread.
     KickSnapshotStore& getSnapshots() noexcept { return snapshots; }
 
-    // State saving's reader: the snapshot to save. A restore still queued on the worker is waited
-    // for (bounded), so a state saved right after a load keeps the snapshot it loaded.
-    const KickSpectrumFrame& acquireStateSnapshot (int timeoutMs = 2000);
+    // State saving: first wait (bounded) for a restore still queued on the worker, so a state saved
+    // right after a load keeps the snapshot it loaded; then acquire the snapshot to save. The
+    // acquiring is the state's one reader: the owner calls it under its own lock.
+    bool waitForPendingRestores (int timeoutMs = 2000);
+    const KickSpectrumFrame& acquireStateSnapshot() noexcept { return snapshots.stateSnapshots.acquire(); }
 
     // A snapshot restore has been posted and has not run yet: only then does a save wait.
     bool hasRestorePending() const noexcept { return pendingRestores.load (std::memory_order_acquire) > 0; }
@@ -118,15 +125,25 @@ public:
 
     // Set by the owner before the first tick; called on the message thread from timerCallback.
     std::function<void (const CalibrationResultForUI&)> onResult;
-    // Counts each finished requested detection (not status 7); hit = status 0. Message thread.
+    // Counts each finished requested detection (not status 7); hit = status 0. Called on the worker
+    // thread, so a statistics file held by another process holds up neither the message thread nor
+    // a host's prepare.
     std::function<void (bool hit)> recordDetection = [] (bool) {};
 
 private:
+    // What a step of the cycle has to tell the owner once the cycle's lock is released.
+    struct Delivery
+    {
+        CalibrationResultForUI result;
+        bool finishesDetection = false; // counted, and the cycle returns to idle after the owner saw it
+    };
+
+    std::optional<Delivery> advanceCycle();
     void startCycle (bool automatic);
     void postAnalysis (bool trackThePitch);
-    void finishAnalysis();
-    void deliver (const CalibrationResultForUI& result);
-    void reportNoSignal();
+    std::optional<Delivery> finishAnalysis();
+    void deliver (const Delivery& delivery);
+    static Delivery noSignal();
 
     // What processSample() changes on every sample besides the capture.
     struct OnsetState
@@ -186,7 +203,10 @@ private:
 
     KickSnapshotStore snapshots; // written by the worker only
 
-    // Calls timerCallback, and holds the lock that ticks, prepare and stopTimer share.
+    // Held while the cycle steps, by prepare and by startListening; never while the owner is called.
+    juce::CriticalSection cycleLock;
+
+    // Calls timerCallback; its lock spans whole ticks, so stopTimer waits for a delivery too.
     Quillforge::MessageThreadTicker ticker;
 
     // Last, so it is destroyed (and its thread joined) before anything its jobs touch.

@@ -7,6 +7,25 @@
 
 namespace Thudlantern
 {
+// Who reads a buffer that allows one reader: a would-be reader claims it for as long as it reads,
+// and one that finds it claimed keeps away instead of racing the first.
+class ReaderFlag
+{
+public:
+    // Any thread: whether the caller now holds the claim.
+    bool claim() noexcept
+    {
+        bool expected = false;
+        return claimed.compare_exchange_strong (expected, true, std::memory_order_acq_rel);
+    }
+
+    // The holder of the claim: the buffer may be claimed again.
+    void release() noexcept { claimed.store (false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> claimed { false };
+};
+
 // Lock-free hand-off of the newest record from exactly one writer thread to
 // exactly one reader thread. Neither side ever waits: the writer always has a
 // slot of its own to fill, the reader always has a slot of its own to read,
@@ -48,6 +67,9 @@ public:
     // Reader thread: whether acquire() would return a record not seen before.
     bool hasFresh() const noexcept { return (middle.load (std::memory_order_relaxed) & kFreshBit) != 0; }
 
+    // Readers that may come and go (displays) claim the reader side here first.
+    ReaderFlag& readerFlag() noexcept { return claim; }
+
 private:
     static_assert (std::atomic<std::uint8_t>::is_always_lock_free);
     static constexpr int kFreshBit = 4;
@@ -57,5 +79,6 @@ private:
     std::atomic<std::uint8_t> middle { 0 }; // slot index in bits 0–1, kFreshBit when unread
     int writer = 1; // writer thread only
     int reader = 2; // reader thread only
+    ReaderFlag claim;
 };
 } // namespace Thudlantern

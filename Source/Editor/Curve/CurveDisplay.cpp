@@ -243,6 +243,13 @@ void CurveDisplay::resized()
     lastPainted = {};
 }
 
+CurveDisplay::StripTextWidths CurveDisplay::measureStripTexts()
+{
+    const float frequency = widestFrequencyText();
+    return { widestRootName(), frequency, Quillforge::boldTextFont (17.2f).getStringWidthFloat ("auto-detect") + 68.8f,
+             std::max (0.0f, (frequency - Quillforge::boldTextFont (21.0f).getStringWidthFloat ("55.00 Hz")) / 2.0f) };
+}
+
 void CurveDisplay::layoutStrip()
 {
     const float s = scale, W = (float) getWidth(), H = (float) getHeight();
@@ -256,9 +263,7 @@ void CurveDisplay::layoutStrip()
     const float a = (float) std::min (E, A);
     const float t = y0 + gap + (e - a) / 2.0f;
     const float m = 15.0f * s;
-    static const float wn = widestRootName(), wf = widestFrequencyText(),
-                       wb = Quillforge::boldTextFont (17.2f).getStringWidthFloat ("auto-detect") + 68.8f,
-                       c = std::max (0.0f, (wf - Quillforge::boldTextFont (21.0f).getStringWidthFloat ("55.00 Hz")) / 2.0f);
+    const float wn = stripTexts.rootName, wf = stripTexts.frequency, wb = stripTexts.autoDetect, c = stripTexts.frequencyInset;
     const int top = juce::roundToInt (t), height = juce::roundToInt (a);
     stripItemTop = t;
     stripItemHeight = a;

@@ -109,6 +109,13 @@ private:
     juce::Rectangle<float> frequencyField, statusField;
     float separatorX[2] {};
     float stripItemTop = 0, stripItemHeight = 0;
+    // The strip's text widths at scale 1, measured from its fonts once per display.
+    struct StripTextWidths
+    {
+        float rootName, frequency, autoDetect, frequencyInset;
+    };
+    static StripTextWidths measureStripTexts();
+    const StripTextWidths stripTexts = measureStripTexts();
 
     // Status fitting, keyed by the text, the scale and the field.
     struct StatusCache

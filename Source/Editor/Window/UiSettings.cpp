@@ -27,7 +27,6 @@ constexpr float kDefaultScale = 0.8f;
 constexpr float kScreenMargin = 80.0f;
 
 const char* const kRootTag = "ThudlanternUI";
-const char* const kLockName = "Quillforge_Thudlantern_ui_xml";
 
 // Short: the save runs on the message thread when a corner drag ends, and losing one save is
 // harmless next to a stalled window.
@@ -58,6 +57,11 @@ juce::File getSettingsFile() { return getSettingsFile (juce::File::getSpecialLoc
 juce::File getSettingsFile (const juce::File& applicationDataFolder)
 {
     return applicationDataFolder.getChildFile ("Quillforge").getChildFile ("Thudlantern").getChildFile ("ui.xml");
+}
+
+juce::String settingsLockName (const juce::File& file)
+{
+    return "Quillforge-Thudlantern-ui-" + juce::String::toHexString (file.hashCode64());
 }
 
 std::optional<float> loadSavedScale (const juce::File& file)
@@ -97,7 +101,7 @@ bool saveScale (const juce::File& file, float scale)
     if (! folder.isDirectory() && folder.createDirectory().failed())
         return false;
 
-    const Quillforge::FileLock lock (kLockName, kLockWait);
+    const Quillforge::FileLock lock (settingsLockName (file), kLockWait);
 
     if (! lock.isLocked())
         return false;

@@ -18,6 +18,11 @@ juce::File getSettingsFile();
 // never touch the user's own file.
 juce::File getSettingsFile (const juce::File& applicationDataFolder);
 
+// The name of the machine-wide lock that guards `file`: derived from its path, so writers of
+// different files (a test's throw-away folder, another user's) never wait for each other. On Linux
+// the lock is a file that outlives the process; tests use the name to tidy up after themselves.
+juce::String settingsLockName (const juce::File& file);
+
 // Nothing for a missing, oversized, unreadable, malformed or out-of-range file; otherwise the saved
 // scale clamped to 0.45 ... 3. Never reports: a bad file just means the default scale.
 std::optional<float> loadSavedScale (const juce::File& file);

@@ -1,0 +1,159 @@
+// The saved state and the processor's lifetime across threads: hosts save, load and destroy on
+// threads of their own while the message thread switches slots, copies, undoes and redoes.
+// Built into a program of its own so that it can run in a thread-sanitizer build.
+#include "Processor/ParameterIds.h"
+#include "support/StateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+using namespace Thudlantern::Testing;
+namespace id = Thudlantern::ParamIds;
+namespace keys = Thudlantern::StateKeys;
+
+namespace
+{
+// The parameter values of a tree, in the order saved.
+juce::String valuesIn (const juce::XmlElement& tree)
+{
+    juce::String values;
+    for (auto* entry : tree.getChildWithTagNameIterator (keys::parameterType))
+        values << entry->getStringAttribute (keys::parameterIdProperty) << "=" << entry->getStringAttribute (keys::parameterValue) << " ";
+    return values;
+}
+
+// What a chunk says the user has: the active slot, and the values live and in both slots.
+juce::String contentOf (const juce::XmlElement& chunk)
+{
+    auto content = chunk.getStringAttribute (keys::presetSlotAIsActive) + " | " + valuesIn (chunk);
+    for (const auto* tag : { keys::presetSlotA, keys::presetSlotB })
+        if (auto* slot = chunk.getChildByName (tag))
+            content << "| " << valuesIn (*slot);
+    return content;
+}
+
+float depthIn (const juce::XmlElement& tree)
+{
+    if (auto* entry = tree.getChildByAttribute (keys::parameterIdProperty, id::depth))
+        return (float) entry->getDoubleAttribute (keys::parameterValue, -1.0);
+    return -1.0f;
+}
+} // namespace
+
+// The host's thread saves and loads back what it saved, as fast as it can, while the message
+// thread works through 1000 rounds of knob turns, slot switches, copies, undos and redos. Every
+// saved chunk must load back and give the same values and slots when saved again, and hold only
+// depths the message thread set: no torn or half-copied part.
+TEST (StateAcrossThreads, SavesAndLoadsOnAHostThreadWhileTheMessageThreadSwitchesCopiesUndoesAndRedoes)
+{
+    ThudlanternProcessor processor;
+    std::atomic<bool> finished { false };
+    std::vector<juce::MemoryBlock> saved;
+
+    std::thread host (
+        [&]
+        {
+            while (! finished.load())
+            {
+                juce::MemoryBlock chunk;
+                processor.getStateInformation (chunk);
+                processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+                saved.push_back (std::move (chunk));
+            }
+        });
+
+    std::set<float> depthsSet { 0.0f };
+    for (int round = 0; round < 1000; ++round)
+    {
+        const auto depth = (float) (1 + round % 37);
+        depthsSet.insert (depth);
+        turnWithGesture (processor, id::depth, depth);
+        switch (round % 4)
+        {
+            case 0: processor.switchSlot(); break;
+            case 1: processor.copySlotToOther(); break;
+            case 2: processor.undo(); break;
+            default:
+                processor.undo();
+                processor.redo();
+                break;
+        }
+        if (round % 50 == 0)
+            pumpMessages (1); // the follow-ups that the host's loads left to the message thread
+    }
+    finished.store (true);
+    host.join();
+    pumpMessages();
+
+    ASSERT_GT (saved.size(), 0u);
+    ThudlanternProcessor reader;
+    for (size_t i = 0; i < saved.size(); ++i)
+    {
+        const auto original = xmlOf (saved[i]);
+        ASSERT_NE (original, nullptr) << "chunk " << i;
+        ASSERT_TRUE (ThudlanternProcessor::isStateChunk (saved[i].getData(), (int) saved[i].getSize())) << "chunk " << i;
+        load (reader, saved[i]);
+        const auto again = xmlOf (reader);
+        ASSERT_EQ (contentOf (*again), contentOf (*original)) << "chunk " << i;
+
+        EXPECT_EQ (depthsSet.count (depthIn (*original)), 1u) << "chunk " << i;
+        int slots = 0;
+        for (const auto* tag : { keys::presetSlotA, keys::presetSlotB })
+            if (auto* slot = original->getChildByName (tag))
+            {
+                ++slots;
+                EXPECT_EQ (depthsSet.count (depthIn (*slot)), 1u) << "chunk " << i << " " << tag;
+            }
+        EXPECT_EQ (slots, 2) << "chunk " << i;
+    }
+}
+
+// Hosts may destroy the plug-in on any thread. Here a root change that arrived on the audio
+// thread left its tune reset to the message thread, and the host destroys the plug-in on a worker
+// while the message thread is inside that follow-up: the destructor must wait for it to end.
+TEST (StateAcrossThreads, DestroyedOnAWorkerWhileTheMessageThreadRunsAFollowUp)
+{
+    auto processor = std::make_unique<ThudlanternProcessor>();
+    auto* tune = processor->getParameterTree().getParameter (id::tune);
+    setPlain (*processor, id::tune, 0.5f);
+
+    // Holds the message thread inside the follow-up, at its tune reset.
+    struct Holder : juce::AudioProcessorParameter::Listener
+    {
+        juce::WaitableEvent entered;
+        std::atomic<bool> left { false };
+        void parameterValueChanged (int, float) override
+        {
+            if (! juce::MessageManager::existsAndIsCurrentThread() || entered.wait (0))
+                return;
+            entered.signal();
+            juce::Thread::sleep (200); // ample for a destructor that does not wait to free the plug-in
+            left.store (true);
+        }
+        void parameterGestureChanged (int, bool) override {}
+    } holder;
+    tune->addListener (&holder);
+
+    std::thread audio ([&] { setPlain (*processor, id::root, 5.0f); });
+    audio.join();
+
+    std::atomic<bool> destroyed { false }, destroyedWhileInside { false };
+    std::thread worker (
+        [&]
+        {
+            if (! holder.entered.wait (5000))
+                return;
+            processor.reset();
+            destroyedWhileInside.store (! holder.left.load());
+            destroyed.store (true);
+        });
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return destroyed.load(); }));
+    worker.join();
+    EXPECT_FALSE (destroyedWhileInside.load());
+    pumpMessages(); // what the destructor left to the message thread
+}
