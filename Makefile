@@ -104,6 +104,7 @@ windows-reference: build
 # comparison with the Linux build.
 test-windows: windows-configure windows-reference
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
+	@xvfb-run -a scripts/wine-run --ready
 	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS))
 
 install: build
