@@ -32,8 +32,9 @@ build: configure
 timed = start=$$(date +%s); $(2) && echo "== $(1): $$(( $$(date +%s) - start )) s"
 
 # The plain tests, then the same tests again on the code built with the address and
-# undefined-behaviour sanitizers. Everything runs under a virtual display, for the tests that open
-# windows. On two cores, from a fresh clone: about 19 minutes in all (see the README).
+# undefined-behaviour sanitizers, then the Windows plug-in and tools under Wine. Everything runs
+# under a virtual display, for the tests that open windows. On two cores, from a fresh clone: about
+# 32 minutes in all (see the README).
 test: build
 	@$(call timed,plain tests,cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -LE sanitized -E '_sanitized_NOT_BUILT$$')
 	@$(MAKE) test-sanitized

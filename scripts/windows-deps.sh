@@ -63,7 +63,7 @@ cross_build() {
   shift
   cmake -S "$source" -B "$source/build-windows" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR= "$@" >/dev/null
+    -DCMAKE_CROSSCOMPILING_EMULATOR= -Wno-dev "$@" >/dev/null
   cmake --build "$source/build-windows" >/dev/null
   cmake --install "$source/build-windows" >/dev/null
 }
@@ -79,7 +79,7 @@ cross_build "$jpeg_source" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJP
 # JUCE's JPEG reader includes the library's internal header too.
 cp "$jpeg_source/jpegint.h" "$prefix/include/"
 cross_build "$png_source" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
-  -DZLIB_ROOT=/usr/x86_64-w64-mingw32 -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
+  -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a \
   -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include
 
 printf '%s\n' "$(basename "$jpeg_source") $(basename "$png_source") $(dpkg-query -W -f='${Version}' libz-mingw-w64-dev)" >"$stamp"
