@@ -118,6 +118,7 @@ bench:
 	@scripts/install-deps.sh zam-plugins
 	@$(BUILD)/bench/engine/thudlantern_engine_bench
 	@$(BUILD)/bench/peer/thudlantern_peer_bench 2>/dev/null
+	@$(BUILD)/bench/peer/thudlantern_instance_bench 2>/dev/null
 	@$(BUILD)/bench/thudlantern_display_bench
 	@$(BUILD)/bench/thudlantern_window_bench
 

@@ -5,7 +5,7 @@ namespace Quillforge
 class MessageThreadTicker::Timer : public juce::Timer
 {
 public:
-    explicit Timer (std::function<void()> f) : tick (std::move (f)) {}
+    Timer (std::function<void()> f, int hz) : tick (std::move (f)), intervalHz (hz) {}
 
     void timerCallback() override
     {
@@ -21,15 +21,29 @@ public:
         stopTimer();
     }
 
+    void setRunning (bool shouldRun)
+    {
+        const juce::ScopedLock sl (lock);
+        if (! tick)
+            return;
+        if (! shouldRun)
+            stopTimer();
+        else if (! isTimerRunning())
+            startTimerHz (intervalHz);
+    }
+
     juce::CriticalSection lock;
 
 private:
     std::function<void()> tick; // empty once detached; guarded by lock
+    const int intervalHz;
 };
 
-MessageThreadTicker::MessageThreadTicker (std::function<void()> tick, int hz) : timer (std::make_shared<Timer> (std::move (tick)))
+MessageThreadTicker::MessageThreadTicker (std::function<void()> tick, int hz, bool startRunning)
+    : timer (std::make_shared<Timer> (std::move (tick), hz))
 {
-    timer->startTimerHz (hz);
+    if (startRunning)
+        timer->setRunning (true);
 }
 
 MessageThreadTicker::~MessageThreadTicker()
@@ -43,6 +57,10 @@ MessageThreadTicker::~MessageThreadTicker()
 }
 
 void MessageThreadTicker::detach() { timer->detach(); }
+
+void MessageThreadTicker::setRunning (bool shouldRun) { timer->setRunning (shouldRun); }
+
+bool MessageThreadTicker::isRunning() const { return timer->isTimerRunning(); }
 
 juce::CriticalSection& MessageThreadTicker::lock() noexcept { return timer->lock; }
 } // namespace Quillforge

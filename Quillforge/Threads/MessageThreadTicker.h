@@ -11,11 +11,19 @@ namespace Quillforge
 // on any thread. A plain juce::Timer cannot be: the message thread may already have picked it
 // for a callback. The tick runs under `lock()`, so once `detach()` returns the function is not
 // running and never runs again, and the timer itself is deleted on the message thread.
+//
+// A ticker that has nothing to tick for is paused rather than left polling: an idle plug-in in a
+// large session should cost its host nothing.
 class MessageThreadTicker
 {
 public:
-    MessageThreadTicker (std::function<void()> tick, int hz);
+    MessageThreadTicker (std::function<void()> tick, int hz, bool startRunning = true);
     ~MessageThreadTicker();
+
+    // Starts or pauses the ticks; any thread except a real-time one (the framework's timer list
+    // takes a lock). Does nothing once detached.
+    void setRunning (bool shouldRun);
+    bool isRunning() const;
 
     // Stops the ticks for good; safe from any thread, and more than once.
     void detach();

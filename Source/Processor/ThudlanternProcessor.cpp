@@ -54,8 +54,13 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     deltaParameter = parameters.getParameter (id::delta);
     releaseParameter = parameters.getParameter (id::release);
 
-    for (auto* parameterId : { id::root, id::oct, id::tune })
-        parameters.addParameterListener (parameterId, this);
+    // Every parameter: a change from a host's thread while the audio is stopped has to wake the
+    // ticker that finishes what the listeners only flagged.
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            parameters.addParameterListener (withId->paramID, this);
+    // Nothing to listen to before the audio runs or a display watches.
+    rootCalibrator.setTicking (false);
 
     rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) { positions.handleCalibrationResult (result); };
     // Each live kick frame holds up the level kick curves are scaled against, on the analyser's
@@ -77,8 +82,9 @@ ThudlanternProcessor::~ThudlanternProcessor()
     messageThreadWork.detach();
     zoneFollowUp.detach();
     rootCalibrator.stopTimer();
-    for (auto* parameterId : { id::root, id::oct, id::tune })
-        parameters.removeParameterListener (parameterId, this);
+    for (auto* parameter : getParameters())
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            parameters.removeParameterListener (withId->paramID, this);
 }
 
 void ThudlanternProcessor::followRootChange()
@@ -95,6 +101,8 @@ const juce::String ThudlanternProcessor::getName() const { return "Thudlantern";
 
 void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    audioActive.store (true);
+    updateTicking();
     rootCalibrator.prepare (sampleRate);
     bassSpectrumAnalyzer.prepare (sampleRate);
     kickSpectrumAnalyzer.prepare (sampleRate);
@@ -102,7 +110,22 @@ void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpected
     lastReleaseSync = valueOf (raw.releaseSync) > 0.5f;
 }
 
-void ThudlanternProcessor::releaseResources() {}
+void ThudlanternProcessor::releaseResources()
+{
+    // A deactivated instance costs nothing: no analyser thread, no calibrator tick. The message
+    // thread's ticker ends itself after one more tick, which picks up what the last blocks flagged.
+    kickSpectrumAnalyzer.stop();
+    bassSpectrumAnalyzer.analyser.stop();
+    audioActive.store (false);
+    updateTicking();
+}
+
+void ThudlanternProcessor::updateTicking()
+{
+    if (audioActive.load())
+        messageThreadWork.setRunning (true);
+    rootCalibrator.setTicking (audioActive.load() || openDisplays > 0);
+}
 
 Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed)
 {
@@ -260,16 +283,20 @@ Thudlantern::AnalysisFeeds ThudlanternProcessor::getAnalysisFeeds() noexcept
     return { kickSpectrumAnalyzer.frames, bassSpectrumAnalyzer.covers, rootCalibrator.getSnapshots().displaySnapshots };
 }
 
-void ThudlanternProcessor::displayOpened() noexcept
+void ThudlanternProcessor::displayOpened()
 {
-    bassSpectrumAnalyzer.analyser.activeViewers.fetch_add (1);
-    kickSpectrumAnalyzer.activeViewers.fetch_add (1);
+    ++openDisplays;
+    updateTicking();
+    bassSpectrumAnalyzer.analyser.addViewer();
+    kickSpectrumAnalyzer.addViewer();
 }
 
-void ThudlanternProcessor::displayClosed() noexcept
+void ThudlanternProcessor::displayClosed()
 {
-    bassSpectrumAnalyzer.analyser.activeViewers.fetch_sub (1);
-    kickSpectrumAnalyzer.activeViewers.fetch_sub (1);
+    --openDisplays;
+    updateTicking();
+    bassSpectrumAnalyzer.analyser.removeViewer();
+    kickSpectrumAnalyzer.removeViewer();
 }
 
 void ThudlanternProcessor::runMessageThreadWork()
@@ -280,6 +307,9 @@ void ThudlanternProcessor::runMessageThreadWork()
     zoneFollowUp.runIfDue();
     maxMode.runFollowUps();
     history.recordIfDue();
+
+    if (! audioActive.load())
+        messageThreadWork.setRunning (false);
 }
 
 void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
@@ -301,6 +331,11 @@ bool ThudlanternProcessor::tuneResetPending() const noexcept
 
 void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, float)
 {
+    // Only a host's non-real-time thread gets here while the audio is stopped: it may start the
+    // ticker, which the other listeners' flags wait for.
+    if (! audioActive.load() && ! Quillforge::isMessageThread())
+        messageThreadWork.setRunning (true);
+
     const bool isRoot = parameterId == id::root;
     if (! isRoot && parameterId != id::oct && parameterId != id::tune)
         return;

@@ -127,14 +127,17 @@ public:
     float getKickReferencePeak() noexcept { return rootCalibrator.getSnapshots().getReferencePeak(); }
 
     // A display showing the live spectra opened or closed (message thread): the spectra are only
-    // worked out while one is open.
-    void displayOpened() noexcept;
-    void displayClosed() noexcept;
+    // worked out, and their threads only exist, while one is open.
+    void displayOpened();
+    void displayClosed();
 
     // What the processor does on the message thread whether a window is open or not: the release
     // the knob takes over, the forgetting after a sidechain change, and what the listeners of other
     // threads only flagged. Its ticker calls it; public so tests can step it.
     void runMessageThreadWork();
+
+    // Whether the message-thread ticker runs; an idle instance's does not (tests, benchmarks).
+    bool isTicking() const { return messageThreadWork.isRunning(); }
 
 private:
     static BusesProperties makeBuses();
@@ -252,8 +255,15 @@ private:
 
     // The release time the knob takes over when sync is switched off; the message thread writes it.
     Thudlantern::ReleaseHandOver releaseHandOver { *parameters.getParameter (Thudlantern::ParamIds::release) };
-    // Picks up what the audio thread's listeners only flagged; last, so it stops first.
-    Quillforge::MessageThreadTicker messageThreadWork { [this] { runMessageThreadWork(); }, 30 };
+    // Between prepareToPlay and releaseResources: the only time an audio thread may call in.
+    std::atomic<bool> audioActive { false };
+    std::atomic<int> openDisplays { 0 }; // changed on the message thread, read by prepare and release too
+    void updateTicking();
+
+    // Picks up what the audio thread's listeners only flagged; last, so it stops first. It runs
+    // while the audio does, and for one tick after a change from a host's other threads; an idle
+    // instance has no tick at all.
+    Quillforge::MessageThreadTicker messageThreadWork { [this] { runMessageThreadWork(); }, 30, false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThudlanternProcessor)
 };

@@ -36,8 +36,8 @@ TEST (AnalyserRealtime, PushingNeverAllocates)
     auto kick = std::make_unique<LiveSpectrumAnalyzer> ("test kick");
     auto bass = std::make_unique<BassCoverAnalyzer>();
     auto idle = std::make_unique<LiveSpectrumAnalyzer> ("never prepared");
-    kick->activeViewers = 1;
-    bass->analyser.activeViewers = 1;
+    kick->addViewer();
+    bass->analyser.addViewer();
     kick->prepare (48000.0);
     bass->prepare (48000.0);
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,10 +24,7 @@ void pushSine (LiveSpectrumAnalyzer& analyser, double hz, double sampleRate, dou
         analyser.pushSample (amplitude * (float) std::sin (2.0 * M_PI * hz * n / sampleRate));
 }
 
-int peakPoint (const float* values)
-{
-    return (int) (std::max_element (values, values + kDisplayPoints) - values);
-}
+int peakPoint (const float* values) { return (int) (std::max_element (values, values + kDisplayPoints) - values); }
 
 struct SineCase
 {
@@ -34,13 +32,15 @@ struct SineCase
     double hz;
 };
 
-class LiveSpectrumSine : public testing::TestWithParam<SineCase> {};
+class LiveSpectrumSine : public testing::TestWithParam<SineCase>
+{
+};
 
 TEST_P (LiveSpectrumSine, PeakSitsAtTheSineOnTheDisplayAxis)
 {
     const auto [sampleRate, hz] = GetParam();
     auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
-    analyser->activeViewers = 1;
+    analyser->addViewer();
     analyser->prepare (sampleRate);
 
     pushSine (*analyser, hz, sampleRate, 0.5, 0.5f);
@@ -56,33 +56,84 @@ TEST_P (LiveSpectrumSine, PeakSitsAtTheSineOnTheDisplayAxis)
     EXPECT_GT (frame.secondsSinceLast, 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, LiveSpectrumSine, testing::Values (
-    SineCase { 22050.0, 100.0 },
-    SineCase { 44100.0, 60.0 },
-    SineCase { 44100.0, 400.0 },
-    SineCase { 48000.0, 200.0 },
-    SineCase { 96000.0, 100.0 }));
+INSTANTIATE_TEST_SUITE_P (Rates, LiveSpectrumSine,
+                          testing::Values (SineCase { 22050.0, 100.0 }, SineCase { 44100.0, 60.0 }, SineCase { 44100.0, 400.0 },
+                                           SineCase { 48000.0, 200.0 }, SineCase { 96000.0, 100.0 }));
 
-TEST (LiveSpectrumAnalyzer, ComputesNothingWhileNoDisplayIsOpen)
+TEST (LiveSpectrumAnalyzer, HasNoThreadWhileNoDisplayIsOpenAndServesOneAtItsFirstPass)
 {
     auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
     analyser->prepare (48000.0);
     pushSine (*analyser, 100.0, 48000.0, 0.5, 0.5f);
-
-    // A whole pass over the full window has run: with a display open it would have published.
-    ASSERT_TRUE (waitForFullPass (*analyser));
+    EXPECT_FALSE (analyser->isAnalyserRunning()) << "an instance without a display must not keep a thread";
     EXPECT_FALSE (analyser->frames.hasFresh());
-    EXPECT_FALSE (analyser->frames.acquire().valid);
 
-    // The window kept filling while idle, so a display opening now gets a frame at once.
-    analyser->activeViewers = 1;
-    EXPECT_TRUE (waitUntil ([&] { return analyser->frames.hasFresh(); }));
+    // The history kept the newest window while nobody analysed it, so the first pass after a
+    // display opens publishes a frame: the display waits a pass, not a new 0.3 s window.
+    const auto before = analyser->completedPasses();
+    analyser->addViewer();
+    EXPECT_TRUE (analyser->isAnalyserRunning());
+    ASSERT_TRUE (waitUntil ([&] { return analyser->completedPasses() > before; }));
+    EXPECT_TRUE (analyser->frames.hasFresh());
+    EXPECT_TRUE (analyser->frames.acquire().valid);
+
+    analyser->removeViewer();
+    EXPECT_FALSE (analyser->isAnalyserRunning()) << "the last display closed";
+}
+
+TEST (LiveSpectrumAnalyzer, ThreadFollowsPrepareStopAndTheDisplays)
+{
+    struct Step
+    {
+        const char* what;
+        std::function<void (LiveSpectrumAnalyzer&)> act;
+        bool running;
+    };
+    const std::vector<Step> steps {
+        { "a display before any prepare", [] (auto& a) { a.addViewer(); }, false },
+        { "prepared with the display open", [] (auto& a) { a.prepare (48000.0); }, true },
+        { "a second display", [] (auto& a) { a.addViewer(); }, true },
+        { "released by the host", [] (auto& a) { a.stop(); }, false },
+        { "one display closes while released", [] (auto& a) { a.removeViewer(); }, false },
+        { "prepared again, one display still open", [] (auto& a) { a.prepare (44100.0); }, true },
+        { "the last display closes", [] (auto& a) { a.removeViewer(); }, false },
+        { "prepared with no display", [] (auto& a) { a.prepare (96000.0); }, false },
+    };
+    auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
+    for (const auto& step : steps)
+    {
+        step.act (*analyser);
+        EXPECT_EQ (analyser->isAnalyserRunning(), step.running) << step.what;
+    }
+}
+
+TEST (LiveSpectrumAnalyzer, AFrameAfterReopeningHoldsNoAudioFromBeforeTheGap)
+{
+    // A display that closes and opens again must not show the old window: what it gets is the
+    // newest audio only. A loud sine before the gap, silence after: the first frame is silent.
+    auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
+    analyser->addViewer();
+    analyser->prepare (48000.0);
+    pushSine (*analyser, 100.0, 48000.0, 0.4, 0.5f);
+    ASSERT_TRUE (waitForFullPass (*analyser));
+    analyser->removeViewer();
+
+    pushSine (*analyser, 100.0, 48000.0, 0.4, 0.0f);
+    analyser->frames.acquire();
+    analyser->addViewer();
+    ASSERT_TRUE (waitForFullPass (*analyser));
+    ASSERT_TRUE (analyser->frames.hasFresh());
+    const auto& frame = analyser->frames.acquire();
+    float loudest = 0.0f;
+    for (auto magnitude : frame.magnitudes)
+        loudest = std::max (loudest, magnitude);
+    EXPECT_LT (loudest, 1.0e-3f);
 }
 
 TEST (LiveSpectrumAnalyzer, PrepareDiscardsTheOldWindow)
 {
     auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
-    analyser->activeViewers = 1;
+    analyser->addViewer();
     analyser->prepare (48000.0);
     pushSine (*analyser, 100.0, 48000.0, 0.4, 0.5f);
     // Once a pass has run over all of it, no frame of the old window is still to come, and
@@ -103,8 +154,12 @@ TEST (LiveSpectrumAnalyzer, OnFrameSeesEachFrameBeforeItIsPublished)
 {
     auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
     std::atomic<int> calls { 0 };
-    analyser->onFrame = [&] (const LiveSpectrumFrame& frame) { if (frame.valid) ++calls; };
-    analyser->activeViewers = 1;
+    analyser->onFrame = [&] (const LiveSpectrumFrame& frame)
+    {
+        if (frame.valid)
+            ++calls;
+    };
+    analyser->addViewer();
     analyser->prepare (48000.0);
     pushSine (*analyser, 100.0, 48000.0, 0.35, 0.5f);
 
@@ -119,8 +174,11 @@ TEST (LiveSpectrumAnalyzer, SurvivesRepeatedCreatePrepareAndDestroy)
     {
         auto kick = std::make_unique<LiveSpectrumAnalyzer> ("test kick");
         auto bass = std::make_unique<BassCoverAnalyzer>();
-        kick->activeViewers = round % 2;
-        bass->analyser.activeViewers = round % 2;
+        if (round % 2 == 1)
+        {
+            kick->addViewer();
+            bass->analyser.addViewer();
+        }
 
         if (round % 3 != 0) // some are destroyed without ever running
         {
@@ -129,7 +187,7 @@ TEST (LiveSpectrumAnalyzer, SurvivesRepeatedCreatePrepareAndDestroy)
             pushSine (*kick, 80.0, rates[round % 4], 0.35, 0.5f);
             kick->prepare (rates[(round + 1) % 4]);
             bass->prepare (rates[(round + 1) % 4]);
-            EXPECT_TRUE (kick->isAnalyserRunning());
+            EXPECT_EQ (kick->isAnalyserRunning(), round % 2 == 1);
         }
     }
 }
@@ -137,7 +195,7 @@ TEST (LiveSpectrumAnalyzer, SurvivesRepeatedCreatePrepareAndDestroy)
 TEST (BassCoverAnalyzer, PublishesACoverForBassAndNoneForSilence)
 {
     auto bass = std::make_unique<BassCoverAnalyzer>();
-    bass->analyser.activeViewers = 1;
+    bass->analyser.addViewer();
     bass->prepare (48000.0);
 
     for (int n = 0; n < 24000; ++n)

@@ -196,7 +196,7 @@ TEST (ProcessorEngine, NonFiniteBassNeverReachesTheBassCurves)
 {
     ThudlanternProcessor processor;
     auto& bass = processor.getBassSpectrumAnalyzer();
-    bass.analyser.activeViewers = 1;
+    bass.analyser.addViewer();
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> block (4, blockSize);

@@ -12,27 +12,9 @@ namespace
 {
 int samplesFor (double seconds, double rate) { return (int) std::ceil (seconds * rate); }
 
-// The analysis of one capture: the only job prepare may drop, since a new rate makes its capture
+// The analysis of one capture is the only job prepare may drop, since a new rate makes its capture
 // stale. Snapshot clears and restores always run: they carry the editor's and the saved state's word.
-class AnalysisJob : public juce::ThreadPoolJob
-{
-public:
-    explicit AnalysisJob (std::function<void()> work) : juce::ThreadPoolJob ("capture analysis"), analyse (std::move (work)) {}
-
-    JobStatus runJob() override
-    {
-        analyse();
-        return jobHasFinished;
-    }
-
-private:
-    std::function<void()> analyse;
-};
-
-struct AnalysisJobsOnly : juce::ThreadPool::JobSelector
-{
-    bool isJobSuitable (juce::ThreadPoolJob* job) override { return dynamic_cast<AnalysisJob*> (job) != nullptr; }
-};
+constexpr int kAnalysisJob = 1;
 } // namespace
 
 RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)), ticker ([this] { timerCallback(); }, kTimerHz) {}
@@ -42,17 +24,18 @@ RootCalibrator::~RootCalibrator()
     // Stop the ticks first so none can post a job while the worker is being emptied; the pool
     // member is destroyed next and joins its thread before the store its jobs write goes away.
     stopTimer();
-    worker.removeAllJobs (true, kWorkerCancelTimeoutMs);
+    worker.cancelAll();
 }
 
 void RootCalibrator::stopTimer() { ticker.detach(); }
+
+void RootCalibrator::setTicking (bool shouldTick) { ticker.setRunning (shouldTick); }
 
 void RootCalibrator::prepare (double newSampleRate)
 {
     const juce::ScopedLock sl (cycleLock);
 
-    AnalysisJobsOnly analysisJobs;
-    worker.removeAllJobs (true, kWorkerCancelTimeoutMs, &analysisJobs);
+    worker.cancel (kAnalysisJob);
 
     sampleRate = newSampleRate;
     captureLength = juce::jmax (1, samplesFor (1.0, sampleRate));
@@ -318,9 +301,8 @@ void RootCalibrator::postAnalysis (bool trackThePitch)
     const auto rate = capturedRate;
     const auto cycle = ++postedCycle;
 
-    worker.addJob (new AnalysisJob ([this, samples = std::move (samples), rate, trackThePitch, cycle]
-                                    { analyse (samples, rate, trackThePitch, cycle); }),
-                   true);
+    worker.post ([this, samples = std::move (samples), rate, trackThePitch, cycle] { analyse (samples, rate, trackThePitch, cycle); },
+                 kAnalysisJob);
 }
 
 void RootCalibrator::analyse (const std::vector<float>& samples, double rate, bool trackThePitch, std::uint32_t cycle)
@@ -371,7 +353,7 @@ void RootCalibrator::deliver (const Delivery& delivery)
     {
         // The count waits for the file lock of every instance on the machine: the worker does it.
         if (recordDetection)
-            worker.addJob ([record = recordDetection, hit = result.status == CalibrationResultForUI::kRootFound] { record (hit); });
+            worker.post ([record = recordDetection, hit = result.status == CalibrationResultForUI::kRootFound] { record (hit); });
         hasResultOnce.store (true);
     }
 
@@ -390,7 +372,7 @@ void RootCalibrator::deliver (const Delivery& delivery)
 
 void RootCalibrator::clearSpectrum()
 {
-    worker.addJob (
+    worker.post (
         [this]
         {
             snapshots.clear();
@@ -403,7 +385,7 @@ void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
     // The job owns its copy: the caller's frame may be gone before the worker gets to it.
     auto copy = std::make_shared<KickSpectrumFrame> (frame);
     pendingRestores.fetch_add (1, std::memory_order_acq_rel);
-    worker.addJob (
+    worker.post (
         [this, copy]
         {
             snapshots.restore (*copy);
@@ -413,10 +395,5 @@ void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
 
 bool RootCalibrator::waitForPendingRestores (int timeoutMs) { return ! hasRestorePending() || waitForWorker (timeoutMs); }
 
-bool RootCalibrator::waitForWorker (int timeoutMs)
-{
-    auto caughtUp = std::make_shared<juce::WaitableEvent>();
-    worker.addJob ([caughtUp] { caughtUp->signal(); });
-    return caughtUp->wait (timeoutMs);
-}
+bool RootCalibrator::waitForWorker (int timeoutMs) { return worker.waitUntilDone (timeoutMs); }
 } // namespace Thudlantern

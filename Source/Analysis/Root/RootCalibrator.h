@@ -5,6 +5,7 @@
 #include "Analysis/Snapshot/KickSpectrumFrame.h"
 #include "Analysis/Root/PitchTracker.h"
 #include "Quillforge/Threads/MessageThreadTicker.h"
+#include "Quillforge/Threads/WorkQueue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -53,10 +54,9 @@ public:
     static constexpr std::uint32_t kRequestLimitMs = kListenTimeoutMs + 2000;
     static constexpr float kSilenceLevel = 0.02f; // below this the sidechain counts as silent
     static constexpr float kSignalLevel = 0.1f;   // onsets and "signal seen" need at least this
-    static constexpr int kWorkerCancelTimeoutMs = 1000;
 
-    // Starts the timer and the worker at once; the clock must be safe to call from the audio thread
-    // and must not be changed afterwards.
+    // Starts ticking at once (the owner pauses it while there is nothing to listen to); the clock
+    // must be safe to call from the audio thread and must not be changed afterwards.
     explicit RootCalibrator (Clock clockToUse = &juce::Time::getMillisecondCounter);
     // Any thread; waits for a tick in progress.
     ~RootCalibrator();
@@ -98,6 +98,11 @@ public:
     // Any thread: no tick runs after this returns (one in progress is waited for); timerCallback
     // still steps the cycle when called. The owner calls it before it destroys what onResult reaches.
     void stopTimer();
+
+    // Any thread but a real-time one: pauses or resumes the ticks. The cycle only moves while the
+    // audio runs or someone watches it, so the owner pauses it otherwise.
+    void setTicking (bool shouldTick);
+    bool isTicking() const { return ticker.isRunning(); }
 
     // Message thread: each posts a job to the worker and returns at once.
     void clearSpectrum();
@@ -209,7 +214,7 @@ private:
     // Calls timerCallback; its lock spans whole ticks, so stopTimer waits for a delivery too.
     Quillforge::MessageThreadTicker ticker;
 
-    // Last, so it is destroyed (and its thread joined) before anything its jobs touch.
-    juce::ThreadPool worker { 1 };
+    // Last, so it is destroyed (and its running job waited for) before anything its jobs touch.
+    Quillforge::WorkQueue worker;
 };
 } // namespace Thudlantern

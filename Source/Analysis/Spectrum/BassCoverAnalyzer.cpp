@@ -3,7 +3,7 @@
 namespace Thudlantern
 {
 BassCoverAnalyzer::BassCoverAnalyzer()
-    : analyser ("Thudlantern bass spectrum")
+    : analyser (kBassSpectrumThreadName)
 {
     analyser.onFrame = [this] (const LiveSpectrumFrame& frame) { convert (frame); };
 }

@@ -1,29 +1,73 @@
 #include "Analysis/Spectrum/LiveSpectrumAnalyzer.h"
 
+#include <cmath>
+
 namespace Thudlantern
 {
-LiveSpectrumAnalyzer::LiveSpectrumAnalyzer (const juce::String& threadName)
-    : juce::Thread (threadName)
+namespace
 {
-}
+// What a display needs on opening besides the analysis window: the anti-alias filter's settling.
+constexpr double kFilterSettleSeconds = 0.05;
+} // namespace
 
-LiveSpectrumAnalyzer::~LiveSpectrumAnalyzer()
-{
-    stop();
-}
+LiveSpectrumAnalyzer::LiveSpectrumAnalyzer (const juce::String& threadName) : juce::Thread (threadName) {}
+
+LiveSpectrumAnalyzer::~LiveSpectrumAnalyzer() { stop(); }
 
 void LiveSpectrumAnalyzer::stop()
 {
+    const juce::ScopedLock sl (lifecycle);
+    preparedRate = 0.0;
     stopThread (kStopTimeoutMs);
 }
 
 void LiveSpectrumAnalyzer::prepare (double sampleRate)
 {
-    stop();
+    const juce::ScopedLock sl (lifecycle);
+    stopThread (kStopTimeoutMs);
 
-    const juce::ScopedLock scopedLock (lock);
-    pipeline.prepare (sampleRate);
-    fifo.reset();
+    {
+        const juce::ScopedLock scopedLock (lock);
+        pipeline.prepare (sampleRate);
+        preparedRate = sampleRate;
+        // Twice what an opening display reads, so the producer has the other half to write into.
+        history.prepare (2 * historyLength());
+    }
+
+    if (viewers > 0)
+        startAnalysing();
+}
+
+void LiveSpectrumAnalyzer::addViewer()
+{
+    const juce::ScopedLock sl (lifecycle);
+    if (++viewers == 1 && preparedRate > 0.0)
+        startAnalysing();
+}
+
+void LiveSpectrumAnalyzer::removeViewer()
+{
+    const juce::ScopedLock sl (lifecycle);
+    jassert (viewers > 0);
+    if (viewers > 0 && --viewers == 0)
+        stopThread (kStopTimeoutMs);
+}
+
+int LiveSpectrumAnalyzer::historyLength() const noexcept
+{
+    const auto& g = pipeline.geometry();
+    return g.windowLength * g.decimation + (int) std::ceil (preparedRate * kFilterSettleSeconds);
+}
+
+void LiveSpectrumAnalyzer::startAnalysing()
+{
+    {
+        // The thread is stopped: its state is ours to reset. The pipeline forgets what it heard
+        // before the last display closed, and the history hands it the newest window instead.
+        const juce::ScopedLock scopedLock (lock);
+        pipeline.prepare (preparedRate);
+        history.keepOnlyNewest (historyLength());
+    }
     startThread (juce::Thread::Priority::low);
 }
 
@@ -31,14 +75,10 @@ void LiveSpectrumAnalyzer::run()
 {
     while (! threadShouldExit())
     {
-        // Draining continues with no display open so the FIFO never fills and
-        // the filter state stays current; only the FFT work is skipped.
-        const bool analyse = activeViewers.load (std::memory_order_relaxed) > 0;
-
         {
             const juce::ScopedLock scopedLock (lock);
             const juce::ScopedNoDenormals noDenormals;
-            runPass (analyse);
+            runPass();
         }
         // Release: whoever sees the new count also sees the frame this pass published.
         passes.fetch_add (1, std::memory_order_release);
@@ -47,12 +87,14 @@ void LiveSpectrumAnalyzer::run()
     }
 }
 
-void LiveSpectrumAnalyzer::runPass (bool analyse)
+void LiveSpectrumAnalyzer::runPass()
 {
-    while (fifo.pop (drainBlock))
-        pipeline.consume (drainBlock, SampleBlockFifo::kBlockSize);
+    // A display that just opened reads the whole stored window in its first pass, and analyses
+    // only the newest frame that window makes due.
+    for (int count; (count = history.read (drainBlock, kDrainBlock)) > 0;)
+        pipeline.consume (drainBlock, count);
 
-    if (! analyse || ! pipeline.frameDue())
+    if (! pipeline.frameDue())
         return;
 
     auto& frame = frames.writeSlot();

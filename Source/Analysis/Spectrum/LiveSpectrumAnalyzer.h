@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Analysis/Spectrum/LiveSpectrumFrame.h"
-#include "Analysis/Spectrum/SampleBlockFifo.h"
+#include "Analysis/Spectrum/SampleHistory.h"
 #include "Analysis/Spectrum/SpectrumGeometry.h"
 #include "Analysis/Spectrum/SpectrumPipeline.h"
 #include "Analysis/Spectrum/TripleBuffer.h"
@@ -14,29 +14,40 @@
 
 namespace Thudlantern
 {
-// Name of the processor's kick analyser thread, as shown by debuggers and profilers.
-inline constexpr const char* kKickSpectrumThreadName = "Thudlantern kick spectrum";
+// Names of the analyser threads, as debuggers, profilers and `top -H` show them; Linux keeps 15
+// characters of a thread's name and refuses longer ones.
+inline constexpr const char* kKickSpectrumThreadName = "Thud kick spec";
+inline constexpr const char* kBassSpectrumThreadName = "Thud bass spec";
 
 // Turns a stream of samples from the audio thread into smoothed magnitude
 // spectra on the display axis, on its own low-priority thread. The audio
-// thread only queues samples; filtering, decimation and the FFT happen on the
-// analyser thread, and only while at least one display is open.
+// thread only stores samples in a history ring; filtering, decimation and the
+// FFT happen on the analyser thread, which exists only while the analyser is
+// prepared and at least one display is open. A display that opens is served
+// from the history at once, so it waits one pass, not a new analysis window.
 class LiveSpectrumAnalyzer : private juce::Thread
 {
 public:
     explicit LiveSpectrumAnalyzer (const juce::String& threadName);
     ~LiveSpectrumAnalyzer() override;
 
-    // Message thread (prepareToPlay): stops the thread, rebuilds every buffer
-    // for the rate, drops queued and windowed audio, starts the thread again.
+    // Host's thread (prepareToPlay), with the audio callback stopped: stops the thread, rebuilds
+    // every buffer for the rate, drops stored and windowed audio; the thread starts again if a
+    // display is open.
     void prepare (double sampleRate);
 
-    // Message thread: stops and joins the analyser thread; prepare() restarts it.
+    // Host's thread (releaseResources, destruction): stops and joins the analyser thread until
+    // the next prepare().
     void stop();
 
+    // Message thread: a display opens or closes. The first one starts the analyser thread (when
+    // prepared), the last one stops it.
+    void addViewer();
+    void removeViewer();
+
     // Audio thread: lock-free, never blocks or allocates.
-    void pushSample (float x) noexcept { fifo.push (x); }
-    void pushSamples (const float* samples, int count) noexcept { fifo.push (samples, count); }
+    void pushSample (float x) noexcept { history.push (x); }
+    void pushSamples (const float* samples, int count) noexcept { history.push (samples, count); }
 
     // Valid after prepare() returns; read on the message thread.
     const SpectrumGeometry& geometry() const noexcept { return pipeline.geometry(); }
@@ -52,24 +63,29 @@ public:
     // each new frame just before that frame is published.
     std::function<void (const LiveSpectrumFrame&)> onFrame;
 
-    // Number of open displays; the curve display increments and decrements it
-    // on the message thread. Read once per pass by the analyser thread.
-    std::atomic<int> activeViewers { 0 };
-
     // Written by the analyser thread, acquired by the message thread only.
     TripleBuffer<LiveSpectrumFrame> frames;
 
 private:
     void run() override;
-    void runPass (bool analyse);
+    void runPass();
+    void startAnalysing(); // under lifecycle, thread stopped
+    int historyLength() const noexcept;
 
     static constexpr int kStopTimeoutMs = 2000;
     static constexpr int kPassIntervalMs = 4;
+    static constexpr int kDrainBlock = 256;
 
-    SampleBlockFifo fifo; // pushed by the audio thread, drained by the analyser thread
-    juce::CriticalSection lock; // held by the analyser thread for each pass and by prepare()
-    SpectrumPipeline pipeline;  // analyser thread, under lock
-    float drainBlock[SampleBlockFifo::kBlockSize] {}; // analyser thread, under lock
-    std::atomic<std::uint64_t> passes { 0 };           // raised by the analyser thread only
+    // Serialises prepare, stop and the viewers' count, which may come from different threads.
+    // Never taken by the audio thread or the analyser thread.
+    juce::CriticalSection lifecycle;
+    int viewers = 0;           // under lifecycle
+    double preparedRate = 0.0; // under lifecycle; 0 while stopped by stop() or never prepared
+
+    SampleHistory history;                   // pushed by the audio thread, read by the analyser thread
+    juce::CriticalSection lock;              // held by the analyser thread for each pass and by prepare()
+    SpectrumPipeline pipeline;               // analyser thread, under lock
+    float drainBlock[kDrainBlock] {};        // analyser thread, under lock
+    std::atomic<std::uint64_t> passes { 0 }; // raised by the analyser thread only
 };
 } // namespace Thudlantern

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace Quillforge
+{
+// Name of the one background thread that runs every WorkQueue's jobs in a process, as debuggers
+// and `top -H` show it (Linux keeps 15 characters).
+inline constexpr const char* kWorkerThreadName = "Quillforge jobs";
+
+// Background jobs of one owner, run in the order posted. Every queue in the process shares a
+// single thread: a session with many instances pays for one thread, not one per instance. The
+// thread starts with the first job ever posted, sleeps without a timeout while no job is waiting,
+// and ends when the last queue goes.
+//
+// Jobs of different owners share the thread's time, so a job must not wait long (a file lock of a
+// second or two is the most any job here may wait for) and must never wait for the message thread.
+class WorkQueue
+{
+public:
+    WorkQueue();
+    // Drops this queue's waiting jobs and waits for one of them that is running; any thread.
+    ~WorkQueue();
+
+    // Any thread but a real-time one (it locks and allocates). `kind` lets cancel() pick jobs.
+    void post (std::function<void()> job, int kind = 0);
+
+    // Drops this queue's waiting jobs of `kind` and waits for one that is running. Never from a
+    // job of this queue.
+    void cancel (int kind);
+    void cancelAll();
+
+    // Waits until every job this queue posted before the call has finished; false on timeout.
+    bool waitUntilDone (int timeoutMs);
+
+    WorkQueue (const WorkQueue&) = delete;
+    WorkQueue& operator= (const WorkQueue&) = delete;
+
+private:
+    class Worker;
+    std::shared_ptr<Worker> worker;
+};
+} // namespace Quillforge
