@@ -1,66 +1,145 @@
 #include "Quillforge/Threads/MessageThreadTicker.h"
 
+#include <atomic>
+#include <map>
+#include <vector>
+
 namespace Quillforge
 {
-class MessageThreadTicker::Timer : public juce::Timer
+namespace
+{
+// One framework timer per rate for every ticker of the process. Each timer wakes the framework's
+// timer thread and posts to the message thread; a session with dozens of instances would pay
+// that dozens of times over, for ticks that are each a few loads and stores.
+class TickHub : private juce::Timer
 {
 public:
-    Timer (std::function<void()> f, int hz) : tick (std::move (f)), intervalHz (hz) {}
+    explicit TickHub (int hz) : intervalHz (hz) {}
+    ~TickHub() override { stopTimer(); }
 
-    void timerCallback() override
+    void add (std::shared_ptr<MessageThreadTicker::Entry> entry)
     {
         const juce::ScopedLock sl (lock);
-        if (tick)
+        entries.push_back (std::move (entry));
+        if (! isTimerRunning())
+            startTimerHz (intervalHz);
+    }
+
+    void remove (const MessageThreadTicker::Entry* entry)
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto it = entries.begin(); it != entries.end(); ++it)
+            if (it->get() == entry)
+            {
+                entries.erase (it);
+                break;
+            }
+        if (entries.empty())
+            stopTimer();
+    }
+
+private:
+    void timerCallback() override;
+
+    const int intervalHz;
+    juce::CriticalSection lock; // guards entries; never held while a tick runs
+    std::vector<std::shared_ptr<MessageThreadTicker::Entry>> entries;
+    std::vector<std::shared_ptr<MessageThreadTicker::Entry>> calling; // message thread only
+};
+
+class TickHubs : private juce::DeletedAtShutdown
+{
+public:
+    ~TickHubs() override { clearSingletonInstance(); }
+
+    TickHub& forRate (int hz)
+    {
+        const juce::ScopedLock sl (lock);
+        auto& hub = hubs[hz];
+        if (hub == nullptr)
+            hub = std::make_unique<TickHub> (hz);
+        return *hub;
+    }
+
+    JUCE_DECLARE_SINGLETON (TickHubs, false)
+
+private:
+    juce::CriticalSection lock;
+    std::map<int, std::unique_ptr<TickHub>> hubs;
+};
+
+JUCE_IMPLEMENT_SINGLETON (TickHubs)
+} // namespace
+
+class MessageThreadTicker::Entry : public std::enable_shared_from_this<Entry>
+{
+public:
+    Entry (std::function<void()> f, int hz) : tick (std::move (f)), hub (TickHubs::getInstance()->forRate (hz)) {}
+
+    void runTick()
+    {
+        const juce::ScopedLock sl (lock);
+        if (tick && running.load())
             tick();
+    }
+
+    void setRunning (bool shouldRun)
+    {
+        const juce::ScopedLock sl (lock);
+        if (! tick || running.load() == shouldRun)
+            return;
+        running.store (shouldRun);
+        if (shouldRun)
+            hub.add (shared_from_this());
+        else
+            hub.remove (this);
     }
 
     void detach()
     {
         const juce::ScopedLock sl (lock);
         tick = nullptr;
-        stopTimer();
+        if (running.exchange (false))
+            hub.remove (this);
     }
 
-    void setRunning (bool shouldRun)
-    {
-        const juce::ScopedLock sl (lock);
-        if (! tick)
-            return;
-        if (! shouldRun)
-            stopTimer();
-        else if (! isTimerRunning())
-            startTimerHz (intervalHz);
-    }
+    bool isRunning() const noexcept { return running.load(); }
 
-    juce::CriticalSection lock;
+    juce::CriticalSection lock; // held while the function runs
 
 private:
     std::function<void()> tick; // empty once detached; guarded by lock
-    const int intervalHz;
+    std::atomic<bool> running { false };
+    TickHub& hub;
 };
 
+void TickHub::timerCallback()
+{
+    {
+        const juce::ScopedLock sl (lock);
+        calling.assign (entries.begin(), entries.end());
+    }
+    // Each entry is kept alive by this copy while it ticks, so an owner destroyed meanwhile on
+    // another thread only finds its tick emptied.
+    for (auto& entry : calling)
+        entry->runTick();
+    calling.clear();
+}
+
 MessageThreadTicker::MessageThreadTicker (std::function<void()> tick, int hz, bool startRunning)
-    : timer (std::make_shared<Timer> (std::move (tick), hz))
+    : entry (std::make_shared<Entry> (std::move (tick), hz))
 {
     if (startRunning)
-        timer->setRunning (true);
+        entry->setRunning (true);
 }
 
-MessageThreadTicker::~MessageThreadTicker()
-{
-    detach();
-    // Off the message thread the framework may be about to call the timer (it now does nothing):
-    // the message thread deletes it, after any such call.
-    if (auto* messageManager = juce::MessageManager::getInstanceWithoutCreating())
-        if (! messageManager->isThisTheMessageThread())
-            juce::MessageManager::callAsync ([last = std::move (timer)] {});
-}
+MessageThreadTicker::~MessageThreadTicker() { detach(); }
 
-void MessageThreadTicker::detach() { timer->detach(); }
+void MessageThreadTicker::setRunning (bool shouldRun) { entry->setRunning (shouldRun); }
 
-void MessageThreadTicker::setRunning (bool shouldRun) { timer->setRunning (shouldRun); }
+bool MessageThreadTicker::isRunning() const { return entry->isRunning(); }
 
-bool MessageThreadTicker::isRunning() const { return timer->isTimerRunning(); }
+void MessageThreadTicker::detach() { entry->detach(); }
 
-juce::CriticalSection& MessageThreadTicker::lock() noexcept { return timer->lock; }
+juce::CriticalSection& MessageThreadTicker::lock() noexcept { return entry->lock; }
 } // namespace Quillforge

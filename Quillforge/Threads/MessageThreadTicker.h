@@ -10,10 +10,11 @@ namespace Quillforge
 // Calls a function on the message thread at a steady rate, for an owner that a host may destroy
 // on any thread. A plain juce::Timer cannot be: the message thread may already have picked it
 // for a callback. The tick runs under `lock()`, so once `detach()` returns the function is not
-// running and never runs again, and the timer itself is deleted on the message thread.
+// running and never runs again.
 //
-// A ticker that has nothing to tick for is paused rather than left polling: an idle plug-in in a
-// large session should cost its host nothing.
+// Every ticker of one rate in the process is called from one framework timer, so forty instances
+// wake the message thread as often as one. A ticker that has nothing to tick for is paused rather
+// than left polling: an idle plug-in in a large session should cost its host nothing.
 class MessageThreadTicker
 {
 public:
@@ -34,8 +35,9 @@ public:
     MessageThreadTicker (const MessageThreadTicker&) = delete;
     MessageThreadTicker& operator= (const MessageThreadTicker&) = delete;
 
+    class Entry; // what the process-wide timer of its rate calls
+
 private:
-    class Timer;
-    std::shared_ptr<Timer> timer;
+    std::shared_ptr<Entry> entry;
 };
 } // namespace Quillforge

@@ -63,7 +63,7 @@ inline bool setText (juce::AudioProcessor& processor, const juce::String& name, 
 
 struct Carver
 {
-    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<juce::AudioProcessor> instance;
     int channels = 0; // carved bass channels
     int sidechainChannels = 0;
     std::vector<std::pair<juce::String, juce::String>> settings; // parameter name, text
@@ -82,26 +82,20 @@ struct Carver
     }
 };
 
-inline Carver loadThudlantern (const juce::String& bundle, float slopePercent, juce::String& error)
+// Our processor, hosted or not, as stereo with a stereo sidechain and carving like the peer.
+inline Carver thudlanternCarver (std::unique_ptr<juce::AudioProcessor> processor, float slopePercent, juce::String& error)
 {
-    static juce::VST3PluginFormat format;
-    auto loaded = loadFirst (format, { bundle }, {});
-    error = loaded.error;
-    if (loaded.instance == nullptr)
-        return {};
-
-    auto& p = *loaded.instance;
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (juce::AudioChannelSet::stereo());
     layout.inputBuses.add (juce::AudioChannelSet::stereo());
     layout.outputBuses.add (juce::AudioChannelSet::stereo());
-    if (! p.setBusesLayout (layout))
+    if (! processor->setBusesLayout (layout))
     {
         error = "the plug-in refused stereo with a stereo sidechain";
         return {};
     }
 
-    Carver carver { std::move (loaded.instance),
+    Carver carver { std::move (processor),
                     2,
                     2,
                     { { "Root", "C" },
@@ -114,6 +108,16 @@ inline Carver loadThudlantern (const juce::String& bundle, float slopePercent, j
     if (! carver.applySettings (error))
         return {};
     return carver;
+}
+
+inline Carver loadThudlantern (const juce::String& bundle, float slopePercent, juce::String& error)
+{
+    static juce::VST3PluginFormat format;
+    auto loaded = loadFirst (format, { bundle }, {});
+    error = loaded.error;
+    if (loaded.instance == nullptr)
+        return {};
+    return thudlanternCarver (std::move (loaded.instance), slopePercent, error);
 }
 
 inline Carver loadPeer (juce::String& error)

@@ -11,17 +11,25 @@
 // Each case runs a host with no instance first and subtracts it, so the counters are the
 // instances' own:
 //   core_pct_per_instance        CPU time of the whole process per instance, % of one core
+//   audio_thread_pct_per_instance  of which the host's audio thread spent in process calls
 //   wakeups_per_s_per_instance   context switches of the whole process per instance per second:
 //                                a thread or timer that wakes with nothing to do shows here
 //   threads_per_instance         threads the instances added, per instance
+//   in_process_…                 the same for the processor run in this process, without the
+//                                plug-in wrapper and the framework's VST3 host
 //   peer_…                       the same for the peer
 //   ratio                        core_pct_per_instance / peer_core_pct_per_instance
+//
+// InstanceCost/<mode>/N sets N instances against a host with none, so the figures include what a
+// process pays once however many instances it has; InstanceSlope/<mode> is the slope from 8 to
+// 32 instances, what one more instance costs a session that already has some.
 //
 // THUDLANTERN_INSTANCE_BENCH_SECONDS sets how long each case runs (default 3). With
 // THUDLANTERN_BENCH_BASELINE_VST3 naming another build of the bundle (an earlier version, say),
 // that one is measured in the same run as well: baseline_core_pct_per_instance and so on.
 
 #include "HostedCarvers.h"
+#include "Processor/ThudlanternProcessor.h"
 #include "SyntheticMix.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +42,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -103,6 +112,7 @@ private:
 struct Cost
 {
     double cpuSeconds = 0.0;
+    double audioCpuSeconds = 0.0; // the host's audio thread alone
     double switches = 0.0;
     int threads = 0;
     double seconds = 0.0;
@@ -141,6 +151,8 @@ Cost run (std::vector<Carver>& carvers, HostMode mode)
     std::thread audio (
         [&]
         {
+            timespec started {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &started);
             const auto period = std::chrono::duration<double> (kBlockSize / kSampleRate);
             auto deadline = std::chrono::steady_clock::now();
             int offset = 0;
@@ -170,6 +182,9 @@ Cost run (std::vector<Carver>& carvers, HostMode mode)
                 deadline += std::chrono::duration_cast<std::chrono::steady_clock::duration> (period);
                 std::this_thread::sleep_until (deadline);
             }
+            timespec ended {};
+            clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ended);
+            cost.audioCpuSeconds = (double) (ended.tv_sec - started.tv_sec) + (double) (ended.tv_nsec - started.tv_nsec) * 1.0e-9;
         });
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
@@ -193,17 +208,31 @@ Cost run (std::vector<Carver>& carvers, HostMode mode)
 struct PerInstance
 {
     double corePercent = 0.0;
+    double audioCorePercent = 0.0; // of which on the host's audio thread
     double wakeupsPerSecond = 0.0;
     double threads = 0.0;
 };
 
-PerInstance perInstance (const Cost& withInstances, const Cost& empty, int count)
+// What `more` costs beyond `fewer`, per instance: with `fewer` a host with no instance, the whole
+// cost of each; with `fewer` a smaller set, the slope, free of what a process pays once (the
+// framework's own timer and message threads, loaded libraries).
+PerInstance perInstance (const Cost& more, const Cost& fewer, int extraInstances)
 {
+    auto rate = [] (double amount, const Cost& cost) { return amount / cost.seconds; };
     PerInstance result;
-    result.corePercent = 100.0 * (withInstances.cpuSeconds / withInstances.seconds - empty.cpuSeconds / empty.seconds) / count;
-    result.wakeupsPerSecond = (withInstances.switches / withInstances.seconds - empty.switches / empty.seconds) / count;
-    result.threads = (double) (withInstances.threads - empty.threads) / count;
+    result.corePercent = 100.0 * (rate (more.cpuSeconds, more) - rate (fewer.cpuSeconds, fewer)) / extraInstances;
+    result.audioCorePercent = 100.0 * (rate (more.audioCpuSeconds, more) - rate (fewer.audioCpuSeconds, fewer)) / extraInstances;
+    result.wakeupsPerSecond = (rate (more.switches, more) - rate (fewer.switches, fewer)) / extraInstances;
+    result.threads = (double) (more.threads - fewer.threads) / extraInstances;
     return result;
+}
+
+void report (benchmark::State& state, const std::string& prefix, const PerInstance& cost)
+{
+    state.counters[prefix + "core_pct_per_instance"] = cost.corePercent;
+    state.counters[prefix + "audio_thread_pct_per_instance"] = cost.audioCorePercent;
+    state.counters[prefix + "wakeups_per_s_per_instance"] = cost.wakeupsPerSecond;
+    state.counters[prefix + "threads_per_instance"] = cost.threads;
 }
 
 bool prepareAll (std::vector<Carver>& carvers, juce::String& error)
@@ -233,6 +262,54 @@ template <typename Load> std::vector<Carver> loadMany (int count, Load&& load, j
     return carvers;
 }
 
+using Loader = std::function<Carver (juce::String&)>;
+
+Loader ourBundle (const char* bundle)
+{
+    return [bundle] (juce::String& error) { return loadThudlantern (bundle, 40.0f, error); };
+}
+
+// Loads `count` instances, runs them as `mode` says and unloads them; false if they did not load.
+bool measure (const Loader& load, int count, HostMode mode, Cost& cost, juce::String& error)
+{
+    auto carvers = loadMany (count, load, error);
+    if (carvers.empty())
+        return false;
+    cost = run (carvers, mode);
+    return true;
+}
+
+// The kinds measured in one case: ours, an earlier build of ours when named, and the peer when
+// installed (without it the comparison counters are missing and the case still reports ours).
+struct Kind
+{
+    std::string prefix;
+    Loader load;
+    bool required;
+};
+
+std::vector<Kind> kinds()
+{
+    std::vector<Kind> result { { "", ourBundle (THUDLANTERN_BENCH_VST3_BUNDLE), true } };
+    // The processor itself, in this process, without the plug-in wrapper and the framework's VST3
+    // host: what is ours alone. (The host gives each VST3 instance a 60 Hz parameter timer of its
+    // own, which the bundle's figures include.)
+    result.push_back ({ "in_process_",
+                        [] (juce::String& error) { return thudlanternCarver (std::make_unique<ThudlanternProcessor>(), 40.0f, error); },
+                        true });
+    if (const char* baseline = std::getenv ("THUDLANTERN_BENCH_BASELINE_VST3"))
+        result.push_back ({ "baseline_", ourBundle (baseline), false });
+    result.push_back ({ "peer_", [] (juce::String& error) { return loadPeer (error); }, false });
+    return result;
+}
+
+void addRatio (benchmark::State& state)
+{
+    if (state.counters.count ("peer_core_pct_per_instance") != 0 && state.counters["peer_core_pct_per_instance"] > 0.0)
+        state.counters["ratio"] = state.counters["core_pct_per_instance"] / state.counters["peer_core_pct_per_instance"];
+}
+
+// N instances against a host with none.
 void InstanceCost (benchmark::State& state, HostMode mode)
 {
     const int count = (int) state.range (0);
@@ -240,38 +317,40 @@ void InstanceCost (benchmark::State& state, HostMode mode)
     {
         std::vector<Carver> none;
         const auto empty = run (none, mode);
-
-        juce::String error;
-        auto measureBundle = [&] (const char* bundle, const std::string& prefix)
+        for (const auto& kind : kinds())
         {
-            auto carvers = loadMany (
-                count, [bundle] (juce::String& e) { return loadThudlantern (bundle, 40.0f, e); }, error);
-            if (carvers.empty())
-                return false;
-            const auto cost = perInstance (run (carvers, mode), empty, count);
-            state.counters[prefix + "core_pct_per_instance"] = cost.corePercent;
-            state.counters[prefix + "wakeups_per_s_per_instance"] = cost.wakeupsPerSecond;
-            state.counters[prefix + "threads_per_instance"] = cost.threads;
-            return true;
-        };
-        if (! measureBundle (THUDLANTERN_BENCH_VST3_BUNDLE, ""))
-        {
-            state.SkipWithError (error.toRawUTF8());
-            return;
+            Cost cost;
+            juce::String error;
+            if (measure (kind.load, count, mode, cost, error))
+                report (state, kind.prefix, perInstance (cost, empty, count));
+            else if (kind.required)
+            {
+                state.SkipWithError (error.toRawUTF8());
+                return;
+            }
         }
-        if (const char* baseline = std::getenv ("THUDLANTERN_BENCH_BASELINE_VST3"))
-            measureBundle (baseline, "baseline_");
+        addRatio (state);
+    }
+}
 
-        auto peer = loadMany (
-            count, [] (juce::String& e) { return loadPeer (e); }, error);
-        if (peer.empty())
-            continue; // the peer is optional: the note says why it is missing
-        const auto peerCost = perInstance (run (peer, mode), empty, count);
-        state.counters["peer_core_pct_per_instance"] = peerCost.corePercent;
-        state.counters["peer_wakeups_per_s_per_instance"] = peerCost.wakeupsPerSecond;
-        state.counters["peer_threads_per_instance"] = peerCost.threads;
-        if (peerCost.corePercent > 0.0)
-            state.counters["ratio"] = state.counters["core_pct_per_instance"] / peerCost.corePercent;
+// The slope from 8 to 32 instances: what one more instance costs in a session that already has some.
+void InstanceSlope (benchmark::State& state, HostMode mode)
+{
+    for (auto _ : state)
+    {
+        for (const auto& kind : kinds())
+        {
+            Cost eight, thirtyTwo;
+            juce::String error;
+            if (measure (kind.load, 8, mode, eight, error) && measure (kind.load, 32, mode, thirtyTwo, error))
+                report (state, kind.prefix, perInstance (thirtyTwo, eight, 24));
+            else if (kind.required)
+            {
+                state.SkipWithError (error.toRawUTF8());
+                return;
+            }
+        }
+        addRatio (state);
     }
 }
 } // namespace
@@ -280,3 +359,7 @@ BENCHMARK_CAPTURE (InstanceCost, playing, HostMode::playing)->Arg (1)->Arg (8)->
 BENCHMARK_CAPTURE (InstanceCost, stopped, HostMode::stopped)->Arg (1)->Arg (8)->Arg (32)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK_CAPTURE (InstanceCost, not_called, HostMode::notCalled)->Arg (1)->Arg (8)->Arg (32)->Iterations (1)->Unit (benchmark::kSecond);
 BENCHMARK_CAPTURE (InstanceCost, deactivated, HostMode::deactivated)->Arg (1)->Arg (8)->Arg (32)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (InstanceSlope, playing, HostMode::playing)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (InstanceSlope, stopped, HostMode::stopped)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (InstanceSlope, not_called, HostMode::notCalled)->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK_CAPTURE (InstanceSlope, deactivated, HostMode::deactivated)->Iterations (1)->Unit (benchmark::kSecond);

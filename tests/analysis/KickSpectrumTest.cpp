@@ -19,10 +19,7 @@ std::vector<float> sine (double hz, double sampleRate, int count, float amplitud
     return samples;
 }
 
-int peakPoint (const KickSpectrumFrame& frame)
-{
-    return (int) (std::max_element (frame.bins, frame.bins + kDisplayPoints) - frame.bins);
-}
+int peakPoint (const KickSpectrumFrame& frame) { return (int) (std::max_element (frame.bins, frame.bins + kDisplayPoints) - frame.bins); }
 
 TEST (KickSpectrum, SixtyHertzPeaksAtTheNearestBinNotAtSixtyHertz)
 {
@@ -98,3 +95,32 @@ TEST (KickSpectrum, SharesItsScaleWithTheLiveSpectrum)
     EXPECT_NEAR (20.0 * std::log10 (liveMean / snapshotMean), 0.0, 3.0);
 }
 } // namespace
+
+TEST (KickSpectrum, AnAnalyserKeptAcrossCapturesGivesWhatAFreshOneGives)
+{
+    // The worker keeps one analyser for every capture; a capture of another length or rate must
+    // not be read through the window or FFT sized for the one before.
+    struct Capture
+    {
+        double rate;
+        int count;
+    };
+    const Capture captures[] { { 48000.0, 48000 }, { 48000.0, 48000 }, { 44100.0, 44100 }, { 44100.0, 5000 },
+                               { 96000.0, 96000 }, { 44100.0, 8 },     { 48000.0, 20000 } };
+
+    KickSpectrumAnalyser kept;
+    juce::Random random (3);
+    for (const auto& capture : captures)
+    {
+        std::vector<float> samples ((size_t) capture.count);
+        for (int n = 0; n < capture.count; ++n)
+            samples[(size_t) n] = 0.8f * (float) std::sin (2.0 * M_PI * 55.0 * n / capture.rate) + 0.1f * (random.nextFloat() - 0.5f);
+
+        const auto reused = kept.compute (samples.data(), capture.count, capture.rate);
+        const auto fresh = computeKickSpectrum (samples.data(), capture.count, capture.rate);
+        ASSERT_TRUE (fresh.valid);
+        EXPECT_EQ (reused.peak, fresh.peak) << capture.rate << " Hz, " << capture.count << " samples";
+        for (int i = 0; i < kDisplayPoints; ++i)
+            ASSERT_EQ (reused.bins[i], fresh.bins[i]) << capture.rate << " Hz, " << capture.count << " samples, point " << i;
+    }
+}

@@ -31,7 +31,7 @@ void KickSnapshotStore::stage (const KickSpectrumFrame& frame)
 
 bool KickSnapshotStore::publishSnapshot (const float* samples, int count, double sampleRate)
 {
-    const auto snapshot = computeKickSpectrum (samples, count, sampleRate);
+    const auto snapshot = analyser.compute (samples, count, sampleRate);
     if (! snapshot.valid)
     {
         hasStrongest = false;

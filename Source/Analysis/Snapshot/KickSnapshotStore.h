@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Analysis/Snapshot/KickReferencePeak.h"
+#include "Analysis/Snapshot/KickSpectrum.h"
 #include "Analysis/Snapshot/KickSpectrumFrame.h"
 #include "Analysis/Spectrum/TripleBuffer.h"
 
@@ -52,6 +53,7 @@ public:
 private:
     void stage (const KickSpectrumFrame& frame);
 
+    KickSpectrumAnalyser analyser;        // worker only
     KickSpectrumFrame staging {};         // worker only
     std::atomic<bool> stagingValid { false }; // mirrors staging.valid for other threads
     double strongestHz = 0.0;             // written by the worker, read after its completion flag

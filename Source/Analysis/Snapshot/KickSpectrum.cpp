@@ -10,12 +10,38 @@ namespace Thudlantern
 {
 namespace
 {
-    constexpr double kWindowSeconds = 0.3;
-    constexpr int kMinSamples = 8;
-    constexpr double kPeakFloor = 1.0e-9;
+constexpr double kWindowSeconds = 0.3;
+constexpr int kMinSamples = 8;
+constexpr double kPeakFloor = 1.0e-9;
 } // namespace
 
+KickSpectrumAnalyser::KickSpectrumAnalyser() = default;
+KickSpectrumAnalyser::~KickSpectrumAnalyser() = default;
+
+void KickSpectrumAnalyser::resize (int windowLength)
+{
+    if (windowLength == length)
+        return;
+
+    length = windowLength;
+    order = 1;
+    while ((1 << order) < length)
+        ++order;
+    fft = std::make_unique<juce::dsp::FFT> (order);
+
+    window.resize ((size_t) length);
+    for (int k = 0; k < length; ++k)
+        window[(size_t) k] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / (length - 1)));
+    buffer.assign ((size_t) (2 << order), 0.0f);
+    magnitude.resize ((size_t) (1 << (order - 1)));
+}
+
 KickSpectrumFrame computeKickSpectrum (const float* samples, int count, double sampleRate)
+{
+    return KickSpectrumAnalyser().compute (samples, count, sampleRate);
+}
+
+KickSpectrumFrame KickSpectrumAnalyser::compute (const float* samples, int count, double sampleRate)
 {
     KickSpectrumFrame frame {};
     const int n = std::min (count, std::max (kMinSamples, (int) (sampleRate * kWindowSeconds)));
@@ -23,22 +49,16 @@ KickSpectrumFrame computeKickSpectrum (const float* samples, int count, double s
     if (n < kMinSamples || samples == nullptr)
         return frame;
 
-    int order = 1;
-    while ((1 << order) < n)
-        ++order;
+    resize (n);
     const int size = 1 << order;
 
-    std::vector<float> buffer ((size_t) (2 * size), 0.0f);
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
     for (int k = 0; k < n; ++k)
-    {
-        const auto hann = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / (n - 1)));
-        buffer[(size_t) k] = hann * samples[k];
-    }
+        buffer[(size_t) k] = window[(size_t) k] * samples[k];
 
-    juce::dsp::FFT (order).performRealOnlyForwardTransform (buffer.data(), true);
+    fft->performRealOnlyForwardTransform (buffer.data(), true);
 
     const int half = size / 2;
-    std::vector<double> magnitude ((size_t) half);
     for (int k = 0; k < half; ++k)
     {
         const double re = buffer[(size_t) (2 * k)];
