@@ -6,7 +6,7 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test test-sanitized test-asan demo docs install bench fuzz clean \
+.PHONY: all deps configure build test test-sanitized test-asan test-tsan demo docs install bench fuzz clean \
   windows windows-configure windows-reference test-windows
 
 all: build
@@ -45,6 +45,18 @@ test-sanitized: configure
 	@$(call timed,sanitized tests,cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -L sanitized)
 
 test-asan: test-sanitized
+
+# The processor, analysis, editor and state-across-threads tests built with the thread sanitizer, JUCE
+# included, in a tree of their own. Any report fails its test; the races inside JUCE that we cannot
+# change are listed, each with its reason, in tests/sanitizers/tsan.supp. Not part of `make test`:
+# the build alone takes about half an hour on two cores.
+TSAN_BUILD ?= build-tsan
+TSAN_OPTIONS := suppressions=$(CURDIR)/tests/sanitizers/tsan.supp second_deadlock_stack=1 halt_on_error=0 history_size=4
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHUDLANTERN_TSAN=ON \
+	  -DTHUDLANTERN_WERROR=$(WERROR) -DTHUDLANTERN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(call timed,thread-sanitizer build,cmake --build $(TSAN_BUILD) -j$(JOBS) --target thudlantern_tsan_tests)
+	@$(call timed,thread-sanitizer tests,cd $(TSAN_BUILD) && TSAN_OPTIONS="$(TSAN_OPTIONS)" xvfb-run -a ctest --output-on-failure -j$(JOBS) -L tsan)
 
 demo: build
 	@mkdir -p $(DEMO)

@@ -12,7 +12,9 @@
 #     LABELS <label>         a CTest label for the plain tests (the twin's are labelled "sanitized")
 #     TEST_PREFIX <prefix>   before each discovered test's name
 #     NO_SHARED_CODE         the tests do not use JUCE or the plug-in's shared code
-#     NO_DISCOVERY           the caller adds the tests itself)
+#     NO_DISCOVERY           the caller adds the tests itself
+#     THREAD_SANITIZER_RUN   the thread-sanitizer run covers these tests: in a THUDLANTERN_TSAN
+#                            tree they are labelled "tsan" and thudlantern_tsan_tests builds them)
 
 set(THUDLANTERN_TEST_HOME "${CMAKE_BINARY_DIR}/test-home")
 file(MAKE_DIRECTORY "${THUDLANTERN_TEST_HOME}")
@@ -46,7 +48,7 @@ function(thudlantern_built_path out item variant)
 endfunction()
 
 function(thudlantern_test_program name)
-  cmake_parse_arguments(ARG "NO_SHARED_CODE;NO_DISCOVERY" "TEST_PREFIX"
+  cmake_parse_arguments(ARG "NO_SHARED_CODE;NO_DISCOVERY;THREAD_SANITIZER_RUN" "TEST_PREFIX"
     "SOURCES;LINK;RUNS;INCLUDES;DEFINES;OPTIONS;LABELS" ${ARGN})
 
   add_library(${name}_objects OBJECT ${ARG_SOURCES})
@@ -84,6 +86,11 @@ function(thudlantern_test_program name)
     set(environment ${THUDLANTERN_TEST_ENVIRONMENT})
     set(prefix "${ARG_TEST_PREFIX}")
     set(timeout 300)
+    if(THUDLANTERN_TSAN AND ARG_THREAD_SANITIZER_RUN)
+      set(labels tsan)
+      set(timeout 900)
+      set_property(GLOBAL APPEND PROPERTY THUDLANTERN_TSAN_TEST_PROGRAMS ${program})
+    endif()
     if(variant STREQUAL "sanitized")
       # The sanitized code under test goes first on the link line, whole, so that where a header's
       # inline function is also compiled into the plain test objects, the instrumented copy is the

@@ -66,7 +66,8 @@ python3 "$root/scripts/ardour/add-regions.py" "$out/session/soak" soak \
 
 preload=""
 if [ "$asan" -eq 1 ]; then
-  preload="$(gcc -print-file-name=libasan.so)"
+  gcc -shared -fPIC -o "$out/start-sanitizer-first.so" "$root/scripts/ardour/start-sanitizer-first.c" -ldl
+  preload="$(gcc -print-file-name=libasan.so) $out/start-sanitizer-first.so"
   # Ardour itself is not instrumented: only its allocations go through the sanitizer. Leaks at exit
   # are not what this run looks for.
   export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1:symbolize=1:allocator_may_return_null=1"
