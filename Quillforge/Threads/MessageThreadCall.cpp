@@ -20,6 +20,9 @@ public:
 
     void runIfDue()
     {
+        // Nothing waiting takes no lock, so callers may ask while holding locks of their own.
+        if (! due.load())
+            return;
         const juce::ScopedLock sl (lock);
         if (call && due.exchange (false))
             call();

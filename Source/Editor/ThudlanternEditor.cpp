@@ -16,9 +16,9 @@ namespace L = Thudlantern::Layout;
 namespace W = Thudlantern::Window;
 namespace id = Thudlantern::ParamIds;
 
-// Through the image cache: a window opened again soon after it closed (or a second instance)
-// finds its pictures decoded already.
-juce::Image decode (const void* data, int size) { return juce::ImageCache::getFromMemory (data, size); }
+// The panel's loader thread decodes these: not through the framework's image cache, whose expiry
+// timer belongs to the message thread and is started and read there without its lock.
+juce::Image decode (const void* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
 
 float rawValue (ThudlanternProcessor& p, const char* parameterId)
 {

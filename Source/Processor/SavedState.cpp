@@ -115,6 +115,9 @@ ThudlanternProcessor::ScopedStateApplication::~ScopedStateApplication()
 
 void ThudlanternProcessor::applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget)
 {
+    // A finished gesture is recorded before the locks: the recording runs under the history's own
+    // call lock and then takes `contents`, so it must not start with `contents` held.
+    history.recordIfDue();
     const juce::ScopedLock applying (stateLocks.application);
     juce::ValueTree target;
     {
@@ -152,6 +155,7 @@ void ThudlanternProcessor::redo()
 
 void ThudlanternProcessor::copySlotToOther()
 {
+    history.recordIfDue(); // before the locks, as above
     const juce::ScopedLock applying (stateLocks.application);
     const juce::ScopedLock changing (stateLocks.contents);
     slots.copySlotToOther();

@@ -357,8 +357,19 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     {
         if (resetsTune)
             resetTuneToZero();
-        if (! restoringState.load())
+        if (restoringState.load())
+            return;
+        // The framework holds this parameter's listener lock here, and a whole-state application
+        // holds `application` while it sets parameters: waiting for it here could deadlock with a
+        // host's thread. While one runs, the follow-up stores the position after it.
+        const juce::ScopedTryLock noWait (stateLocks.application);
+        if (noWait.isLocked())
+        {
             positions.storeCurrentAsPosition();
+            return;
+        }
+        rootChangedPending.store (true);
+        zoneFollowUp.trigger();
         return;
     }
 
