@@ -50,29 +50,30 @@ out="$(cd "$out" && pwd)"
 export HOME="$out/home"
 "$demo_gen" --out "$out/demo" >/dev/null
 
-if [ -n "$plugin" ]; then
-  cp -r "$bundle" "$HOME/.vst3/$plugin.vst3"
-  # The headless tools only read Ardour's plug-in cache; its scanner writes it.
-  LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner "$HOME/.vst3/$plugin.vst3" >"$out/scan.log" 2>&1 \
-    || { echo "Ardour's scanner could not read $bundle (see $out/scan.log)" >&2; exit 1; }
-fi
-
-# A carve that works on every kick: depth and width at half their ranges.
-SESSION_DIR="$out/session/soak" PLUGIN="$plugin" PARAMETERS="3=0.5,4=0.5" \
-  ardour7-lua "$root/scripts/ardour/build-soak-session.lua" >"$out/build-session.log" 2>&1 \
-  || { echo "building the session failed (see $out/build-session.log)" >&2; exit 1; }
-python3 "$root/scripts/ardour/add-regions.py" "$out/session/soak" soak \
-  Bass="$out/demo/demo-bass.wav" Kick="$out/demo/demo-kick.wav"
-
 preload=""
 if [ "$asan" -eq 1 ]; then
-  gcc -shared -fPIC -o "$out/start-sanitizer-first.so" "$root/scripts/ardour/start-sanitizer-first.c" -ldl
+  gcc -shared -fPIC -Wl,-z,initfirst -o "$out/start-sanitizer-first.so" "$root/scripts/ardour/start-sanitizer-first.c" \
+    "$(gcc -print-file-name=libasan.so)"
   preload="$(gcc -print-file-name=libasan.so) $out/start-sanitizer-first.so"
   # Ardour itself is not instrumented: only its allocations go through the sanitizer. Leaks at exit
   # are not what this run looks for.
   export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:abort_on_error=1:symbolize=1:allocator_may_return_null=1"
   export UBSAN_OPTIONS="print_stacktrace=1"
 fi
+
+if [ -n "$plugin" ]; then
+  cp -r "$bundle" "$HOME/.vst3/$plugin.vst3"
+  # The headless tools only read Ardour's plug-in cache; its scanner writes it.
+  LD_PRELOAD="$preload" LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner "$HOME/.vst3/$plugin.vst3" >"$out/scan.log" 2>&1 \
+    || { echo "Ardour's scanner could not read $bundle (see $out/scan.log)" >&2; exit 1; }
+fi
+
+# A carve that works on every kick: depth and width at half their ranges.
+LD_PRELOAD="$preload" SESSION_DIR="$out/session/soak" PLUGIN="$plugin" PARAMETERS="3=0.5,4=0.5" \
+  ardour7-lua "$root/scripts/ardour/build-soak-session.lua" >"$out/build-session.log" 2>&1 \
+  || { echo "building the session failed (see $out/build-session.log)" >&2; exit 1; }
+python3 "$root/scripts/ardour/add-regions.py" "$out/session/soak" soak \
+  Bass="$out/demo/demo-bass.wav" Kick="$out/demo/demo-kick.wav"
 
 crashed=0
 sanitizer_reports=0

@@ -359,11 +359,14 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
             resetTuneToZero();
         if (restoringState.load())
             return;
-        // The framework holds this parameter's listener lock here, and a whole-state application
-        // holds `application` while it sets parameters: waiting for it here could deadlock with a
-        // host's thread. While one runs, the follow-up stores the position after it.
-        const juce::ScopedTryLock noWait (stateLocks.application);
-        if (noWait.isLocked())
+        // The framework holds this parameter's listener lock here, a whole-state application holds
+        // `application` while it sets parameters, and a save holds `contents` while it copies the
+        // tree (which takes the tree's own lock, held in turn while a load sets parameters): waiting
+        // for either here could deadlock with a host's thread. While one is busy, the follow-up
+        // stores the position after it.
+        const juce::ScopedTryLock application (stateLocks.application);
+        const juce::ScopedTryLock contents (stateLocks.contents);
+        if (application.isLocked() && contents.isLocked())
         {
             positions.storeCurrentAsPosition();
             return;
