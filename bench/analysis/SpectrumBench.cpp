@@ -1,9 +1,9 @@
 // Cost of the live spectrum analysis per 10 ms of audio, split into the audio
-// thread's share (queuing samples) and the analyser thread's share (draining,
+// thread's share (storing samples) and the analyser thread's share (reading,
 // filtering, decimating and one frame), measured on the same pieces the
 // analyser thread runs, without the thread's 4 ms pacing.
 #include "Analysis/Spectrum/BassCoverShaper.h"
-#include "Analysis/Spectrum/SampleBlockFifo.h"
+#include "Analysis/Spectrum/SampleHistory.h"
 #include "Analysis/Spectrum/SpectrumPipeline.h"
 
 #include <benchmark/benchmark.h>
@@ -21,62 +21,57 @@ std::vector<float> tenMilliseconds (double sampleRate)
 {
     std::vector<float> samples ((size_t) std::lround (sampleRate * 0.01));
     for (size_t n = 0; n < samples.size(); ++n)
-        samples[n] = 0.5f * (float) std::sin (2.0 * M_PI * 55.0 * (double) n / sampleRate)
-                     + 0.2f * (float) std::sin (2.0 * M_PI * 180.0 * (double) n / sampleRate);
+        samples[n] = 0.5f * (float) std::sin (2.0 * M_PI * 55.0 * (double) n / sampleRate) +
+                     0.2f * (float) std::sin (2.0 * M_PI * 180.0 * (double) n / sampleRate);
     return samples;
 }
 
-// Audio thread only: one store per sample and a block copy per 64 samples.
+constexpr int kDrainBlock = 256;
+
+// Audio thread only: the history's stores for 10 ms of audio, pushed as the processor pushes a
+// block. It runs with or without a display open.
 void BM_PushPer10ms (benchmark::State& state)
 {
     const double rate = (double) state.range (0);
     const auto audio = tenMilliseconds (rate);
-    auto fifo = std::make_unique<SampleBlockFifo>();
-    float drained[SampleBlockFifo::kBlockSize];
+    auto history = std::make_unique<SampleHistory>();
+    history->prepare ((int) rate);
 
     for (auto _ : state)
     {
-        // Timed by hand: pausing the benchmark's timer costs more than the pushes.
-        const auto start = std::chrono::steady_clock::now();
-        for (float x : audio)
-            fifo->push (x);
-        const auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime (std::chrono::duration<double> (end - start).count());
-
-        while (fifo->pop (drained)) {} // keep the queue from filling up and dropping
+        history->push (audio.data(), (int) audio.size());
+        benchmark::DoNotOptimize (history.get());
     }
 }
 
-// Audio thread plus analyser thread: push, drain, filter and decimate 10 ms,
+// Audio thread plus analyser thread: store, read, filter and decimate 10 ms,
 // and compute one frame, as the analyser does once per hop (10 ms of audio)
 // while a display is open. The frame is computed every iteration rather than
-// when the hop count says so: whole 64-sample blocks arrive, so the count
-// alone would land on a frame every other 10 ms at some rates.
+// when the hop count says so.
 void BM_LiveAnalysisPer10ms (benchmark::State& state)
 {
     const double rate = (double) state.range (0);
     const auto audio = tenMilliseconds (rate);
-    auto fifo = std::make_unique<SampleBlockFifo>();
+    auto history = std::make_unique<SampleHistory>();
     auto pipeline = std::make_unique<SpectrumPipeline>();
     auto frame = std::make_unique<LiveSpectrumFrame>();
     pipeline->prepare (rate);
-    float block[SampleBlockFifo::kBlockSize];
+    history->prepare ((int) rate);
+    float block[kDrainBlock];
+    auto pushAndDrain = [&]
+    {
+        history->push (audio.data(), (int) audio.size());
+        for (int count; (count = history->read (block, kDrainBlock)) > 0;)
+            pipeline->consume (block, count);
+    };
 
     // Fill the window so every iteration does the steady-state work.
     for (int n = 0; n < 40; ++n)
-    {
-        for (float x : audio)
-            fifo->push (x);
-        while (fifo->pop (block))
-            pipeline->consume (block, SampleBlockFifo::kBlockSize);
-    }
+        pushAndDrain();
 
     for (auto _ : state)
     {
-        for (float x : audio)
-            fifo->push (x);
-        while (fifo->pop (block))
-            pipeline->consume (block, SampleBlockFifo::kBlockSize);
+        pushAndDrain();
         pipeline->computeFrame (*frame);
         benchmark::DoNotOptimize (frame->peak);
     }
@@ -121,7 +116,7 @@ void BM_BassCoverShaping (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (BM_PushPer10ms)->Arg (44100)->Arg (48000)->Arg (96000)->UseManualTime();
+BENCHMARK (BM_PushPer10ms)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (BM_LiveAnalysisPer10ms)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (BM_FrameComputation)->Arg (48000);
 BENCHMARK (BM_BassCoverShaping);
