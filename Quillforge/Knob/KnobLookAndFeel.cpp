@@ -181,12 +181,22 @@ bool KnobLookAndFeel::LayerKey::operator== (const LayerKey& o) const
 void KnobLookAndFeel::paintRing (juce::Graphics& g, const KnobStyle& style, int x, int y, int width, int height)
 {
     const FaceGeometry f (style, x, y, width, height);
+    // Each tick's corners sit on a 1/256-pixel grid, the rasteriser's own: moved by the knob's
+    // whole-pixel position they stay exact, so a tick drawn into the kept picture covers the
+    // same pixels as one drawn in place (a diagonal tick's end can otherwise round either way).
+    const auto onGrid = [] (juce::Point<float> p)
+    { return juce::Point<float> (std::round (p.x * 256.0f), std::round (p.y * 256.0f)) / 256.0f; };
     g.setColour (tickColour.withAlpha (0.55f));
     for (const auto& tick : tickLayout (style.majorTickCount))
     {
         const float a = tick.angleDegrees * degToRad;
         const auto inner = onCircle (f.cx, f.cy, tick.major ? f.rMaj : f.rMin, a), outer = onCircle (f.cx, f.cy, f.rOut, a);
-        g.drawLine ({ inner, outer }, (tick.major ? f.tMaj : f.tMin) * f.s);
+        const float half = (tick.major ? f.tMaj : f.tMin) * f.s / 2.0f;
+        const juce::Point<float> across (std::cos (a) * half, std::sin (a) * half);
+        juce::Path quad;
+        quad.addQuadrilateral (onGrid (inner - across).x, onGrid (inner - across).y, onGrid (outer - across).x, onGrid (outer - across).y,
+                               onGrid (outer + across).x, onGrid (outer + across).y, onGrid (inner + across).x, onGrid (inner + across).y);
+        g.fillPath (quad);
     }
 
     juce::Path track;

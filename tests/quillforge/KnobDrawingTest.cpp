@@ -113,13 +113,16 @@ TEST_F (KnobPicture, NumberSlotIsAlignedByWhetherThereIsAUnit)
     EXPECT_NEAR (shortBare, longBare, 1);
 }
 
-// The knob drawn on an opaque backdrop at a pixel density; `k` is the density.
+// The knob drawn on an opaque backdrop at a pixel density `k`, where a window puts one: far from
+// the corner, so its drawing is moved by a large whole-pixel offset.
 juce::Image paintKnobAt (juce::Component& knob, int k)
 {
-    juce::Image image (juce::Image::RGB, knob.getWidth() * k, knob.getHeight() * k, false);
+    const juce::Point<int> place (35, 550);
+    juce::Image image (juce::Image::RGB, (place.x + knob.getWidth()) * k, (place.y + knob.getHeight()) * k, false);
     juce::Graphics g (image);
     g.fillAll (juce::Colour (0xff2a2420));
     g.addTransform (juce::AffineTransform::scale ((float) k));
+    g.setOrigin (place);
     knob.paintEntireComponent (g, false);
     return image;
 }
@@ -137,34 +140,16 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
     return largest;
 }
 
-// A cap picture with shading and a soft edge, so resampling it shows.
-KnobLookAndFeel::CapSource shadedCap (int size)
-{
-    KnobLookAndFeel::CapSource source;
-    source.pixelSize = size;
-    source.load = [size]
-    {
-        juce::Image cap (juce::Image::ARGB, size, size, true);
-        juce::Graphics g (cap);
-        const float r = (float) size / 2.0f;
-        g.setGradientFill (
-            juce::ColourGradient (juce::Colour (0xffd8d0c4), 0.6f * r, 0.5f * r, juce::Colour (0xff403830), r, 2.0f * r, true));
-        g.fillEllipse (0.08f * r, 0.08f * r, 1.84f * r, 1.84f * r);
-        return cap;
-    };
-    return source;
-}
-
 // The still parts of a knob are kept as pictures; a knob drawn from them must look like one drawn
 // afresh, at every value and pixel density, and after anything that changes those parts.
 TEST_F (KnobPicture, KeptLayersLookLikeAFreshDrawing)
 {
     for (int diameter : { 140, 200 })
-        lnf.addCapSources (diameter, { shadedCap (100), shadedCap (200), shadedCap (480) });
+        lnf.addCapSources (diameter, KnobCapF2Assets::embeddedSizes());
     lnf.setPointerStyle (1);
     KnobLookAndFeel fresh { juce::Colour (0xffaa9b87) };
     for (int diameter : { 140, 200 })
-        fresh.addCapSources (diameter, { shadedCap (100), shadedCap (200), shadedCap (480) });
+        fresh.addCapSources (diameter, KnobCapF2Assets::embeddedSizes());
     fresh.setPointerStyle (1);
     fresh.setLayerCaching (false);
 

@@ -43,8 +43,8 @@ float widestFrequencyText()
 } // namespace
 
 CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FramePacer* fp, MillisecondClock c)
-    : rootLabel (p), processor (p), blanks (b), pacer (fp), clock (std::move (c)), feeds (p.getAnalysisFeeds()),
-      kickClaim (&feeds.kickFrames), bassClaim (&feeds.bassCovers), snapshotClaim (&feeds.capturedKicks)
+    : rootLabel (p), processor (p), feeds (p.getAnalysisFeeds()), kickClaim (&feeds.kickFrames), bassClaim (&feeds.bassCovers),
+      snapshotClaim (&feeds.capturedKicks), paced (*this, b, fp, std::move (c), [this] (double dt, bool render) { update (dt, render); })
 {
     autoDetectButton.onClick = [this] { processor.startDetection(); };
     subPunchButton.onClick = [this] { processor.toggleDetectionMode(); };
@@ -67,18 +67,13 @@ CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FrameP
     curves.amountsInitialised = true;
 
     wheelTimer.callback = [this] { endWheelGesture(); };
-    if (blanks != nullptr)
-        blankHandle = blanks->add ([this] (double t) { frame (t); });
-    startTimerHz (30);
+    shownRootName = rootLabel.currentText();
 
     processor.displayOpened();
 }
 
 CurveDisplay::~CurveDisplay()
 {
-    stopTimer();
-    if (blanks != nullptr)
-        blanks->remove (blankHandle);
     endWheelGesture();
     if (dragging)
     {
@@ -133,22 +128,9 @@ Curve::CarveShape CurveDisplay::carveShape() const
              tree.getRawParameterValue (ParamIds::slope)->load(), tree.getRawParameterValue (ParamIds::depth)->load() };
 }
 
-void CurveDisplay::frame (double t)
-{
-    const auto step = timing.blank (t, pacer, clock());
-    update (step.dt, step.render);
-}
-
-void CurveDisplay::watchdog()
-{
-    double dt = 0;
-    if (timing.watchdog (clock(), dt))
-        update (dt, true);
-}
-
 void CurveDisplay::update (double dt, bool render)
 {
-    const auto now = clock();
+    const auto now = paced.now();
     const bool usable = sidechainUsable();
     const auto status = statusLine();
 
@@ -205,26 +187,23 @@ void CurveDisplay::update (double dt, bool render)
     layoutStrip();
     if (render)
     {
-        if ((std::uint32_t) (now - lastLabelRepaint) >= 100)
+        // The root's name changes with the host's automation as well as with the label's own jog.
+        if (auto name = rootLabel.currentText(); name != shownRootName)
         {
-            lastLabelRepaint = now;
-            rootLabel.repaint();
+            shownRootName = std::move (name);
+            paced.repaint (rootLabel);
         }
         const PaintKey key { in.carve.root, in.carve.width,    in.carve.slope,         in.carve.depth,
                              status,        detection.hasRoot, detection.rootFrequency };
         if (! (key == lastPainted))
         {
             lastPainted = key;
-            ++paintRequests;
-            lastRepaintArea = getLocalBounds();
-            repaint();
+            paced.repaint (getLocalBounds());
         }
         else if (curves.movedInLastUpdate())
         {
             // Only the curves moved: the strip under the plot (texts, buttons) stays as it is.
-            ++paintRequests;
-            lastRepaintArea = plotArea();
-            repaint (lastRepaintArea);
+            paced.repaint (plotArea());
         }
     }
 }
@@ -243,41 +222,19 @@ void CurveDisplay::resized()
     lastPainted = {};
 }
 
-CurveDisplay::StripTextWidths CurveDisplay::measureStripTexts()
+Layout::StripTextWidths CurveDisplay::measureStripTexts()
 {
     const float frequency = widestFrequencyText();
-    return { widestRootName(), frequency, Quillforge::boldTextFont (17.2f).getStringWidthFloat ("auto-detect") + 68.8f,
+    return { widestRootName(), frequency, Quillforge::boldTextFont (17.2f).getStringWidthFloat ("auto-detect") + Layout::autoDetectPadding,
              std::max (0.0f, (frequency - Quillforge::boldTextFont (21.0f).getStringWidthFloat ("55.00 Hz")) / 2.0f) };
 }
 
 void CurveDisplay::layoutStrip()
 {
-    const float s = scale, W = (float) getWidth(), H = (float) getHeight();
-    const float y0 = std::round (H - s * stripHeight);
-    const float gap = std::ceil (0.75f * s);
-    const float e = H - y0 - gap;
-    const int E = juce::roundToInt (e);
-    int A = juce::roundToInt (32.4f * s);
-    if ((E - A) % 2 != 0)
-        A += 1;
-    const float a = (float) std::min (E, A);
-    const float t = y0 + gap + (e - a) / 2.0f;
-    const float m = 15.0f * s;
-    const float wn = stripTexts.rootName, wf = stripTexts.frequency, wb = stripTexts.autoDetect, c = stripTexts.frequencyInset;
-    const int top = juce::roundToInt (t), height = juce::roundToInt (a);
-    stripItemTop = t;
-    stripItemHeight = a;
-
-    rootLabel.setBounds (juce::roundToInt (m), top, juce::roundToInt (m + 20.0f * s + s * wn) - juce::roundToInt (m), height);
-    separatorX[0] = m + 20.0f * s + s * wn + m / 2.0f;
-    frequencyField = { m + 20.0f * s + s * wn + m + s * c, t, s * wf, a };
-    separatorX[1] = (frequencyField.getX() - s * c) + s * wf + m / 2.0f;
-    const float x2 = separatorX[1] - m / 2.0f + m + s * wb + m;
-    const int L = (int) std::ceil (separatorX[1] + 0.5f), R = juce::roundToInt (x2);
-    const int o = juce::roundToInt (((float) (R - L) - s * wb) / 2.0f);
-    autoDetectButton.setBounds (L + o, top, R - L - 2 * o, height);
-    subPunchButton.setBounds (juce::roundToInt (x2), top, juce::roundToInt (x2 + 132.0f * s) - juce::roundToInt (x2), height);
-    statusField = { x2 + 132.0f * s + m, t, std::max (0.0f, W - m - (x2 + 132.0f * s + m)), a };
+    strip = Layout::curveStrip ((float) getWidth(), (float) getHeight(), scale, stripHeight, stripTexts);
+    rootLabel.setBounds (strip.rootLabel);
+    autoDetectButton.setBounds (strip.autoDetect);
+    subPunchButton.setBounds (strip.subPunch);
 }
 
 bool CurveDisplay::inPlot (juce::Point<float> p) const
@@ -649,14 +606,16 @@ void CurveDisplay::paintStrip (juce::Graphics& g)
 {
     const float s = scale;
     g.setColour (kInk.withAlpha (0.4f));
-    for (float x : separatorX)
-        g.fillRect (x - 0.5f, stripItemTop + 4 * s, 1.0f, std::max (0.0f, stripItemHeight - 8 * s));
+    for (float x : strip.separatorX)
+        g.fillRect (x - 0.5f, strip.itemTop + Layout::separatorInset * s, 1.0f,
+                    std::max (0.0f, strip.itemHeight - 2 * Layout::separatorInset * s));
 
     g.setColour (kInk);
     g.setFont (Quillforge::boldTextFont (21.0f * s));
-    g.drawText (juce::String (processor.getRootFrequencyHz(), 2) + " Hz", frequencyField, juce::Justification::centredLeft, false);
+    g.drawText (juce::String (processor.getRootFrequencyHz(), 2) + " Hz", strip.frequencyField, juce::Justification::centredLeft, false);
 
     const auto text = statusLine();
+    const auto statusField = strip.statusField;
     if (statusCache.source != text || statusCache.scale != s || statusCache.field != statusField || statusCache.fit.fontHeight <= 0)
     {
         const auto widthOf = [] (const juce::String& t, float h, float k)

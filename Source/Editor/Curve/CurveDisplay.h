@@ -2,10 +2,12 @@
 
 #include "Editor/Curve/CurveModel.h"
 #include "Editor/Curve/StatusLine.h"
+#include "Editor/Layout/CurveStrip.h"
 #include "Editor/ReaderClaim.h"
 #include "Editor/Shape/RootJogLabel.h"
 #include "Editor/Timing/DisplayClock.h"
 #include "Editor/Timing/FramePacer.h"
+#include "Editor/Timing/PacedDisplay.h"
 #include "Processor/AnalysisFeeds.h"
 #include "Quillforge/Buttons/SegmentButtons.h"
 #include "Quillforge/Compat/JuceCompat.h"
@@ -22,7 +24,7 @@ namespace Thudlantern
 // The big screen: bass before and after the carve, the kick's live spectrum, their overlap, the
 // carve curve, the frequency grid around the root and, under the plot, the strip with the root,
 // its frequency, the detection buttons and the status line. Drag or wheel the plot to move the root.
-class CurveDisplay : public juce::Component, private juce::Timer
+class CurveDisplay : public juce::Component
 {
 public:
     CurveDisplay (ThudlanternProcessor& processor, VBlankDispatcher* blanks, FramePacer* pacer,
@@ -35,9 +37,11 @@ public:
     float getScale() const noexcept { return scale; }
 
     // One vertical blank at t seconds (the editor's dispatcher calls it; so do tests).
-    void frame (double timestampSeconds);
+    void frame (double timestampSeconds) { paced.frame (timestampSeconds); }
     // The 30 Hz watchdog's work; public so tests can step it.
-    void watchdog();
+    void watchdog() { paced.watchdog(); }
+    // What the frames asked to repaint (tests check that an idle display paints nothing).
+    PacedDisplay& pacing() noexcept { return paced; }
 
     juce::String statusLine() const;
 
@@ -65,7 +69,6 @@ public:
     void resized() override;
 
 private:
-    void timerCallback() override { watchdog(); }
     void update (double dt, bool render);
     void layoutStrip();
     bool inPlot (juce::Point<float>) const;
@@ -81,11 +84,6 @@ private:
     void paintHelp (juce::Graphics&, const Curve::Plot&, float amount);
 
     ThudlanternProcessor& processor;
-    VBlankDispatcher* blanks;
-    FramePacer* pacer;
-    MillisecondClock clock;
-    int blankHandle = 0;
-    FrameTiming timing;
     AnalysisFeeds feeds;
 
     // One reader per triple buffer: only the display holding all three claims reads them.
@@ -97,7 +95,7 @@ private:
     const BassCoverFrame* bassFrame = nullptr;
     KickSpectrumFrame capturedKick {};
     double capturedKickRoot = -1.0;
-    std::uint32_t lastLabelRepaint = 0;
+    juce::String shownRootName;
     bool lastPunch = false;
 
     bool dragging = false;
@@ -106,16 +104,10 @@ private:
     bool wheelGestureOpen = false;
     juce::TimedCallback wheelTimer;
 
-    juce::Rectangle<float> frequencyField, statusField;
-    float separatorX[2] {};
-    float stripItemTop = 0, stripItemHeight = 0;
+    Layout::CurveStrip strip;
     // The strip's text widths at scale 1, measured from its fonts once per display.
-    struct StripTextWidths
-    {
-        float rootName, frequency, autoDetect, frequencyInset;
-    };
-    static StripTextWidths measureStripTexts();
-    const StripTextWidths stripTexts = measureStripTexts();
+    static Layout::StripTextWidths measureStripTexts();
+    const Layout::StripTextWidths stripTexts = measureStripTexts();
 
     // Status fitting, keyed by the text, the scale and the field.
     struct StatusCache
@@ -172,10 +164,6 @@ private:
     } lastPainted;
 
 public:
-    // Frames painted so far (tests check that an idle display paints nothing), and the area the
-    // last one asked to repaint.
-    int paintRequests = 0;
-    juce::Rectangle<int> lastRepaintArea;
     // The plot with the labels and the marker under it: what a frame repaints when only the
     // curves moved.
     juce::Rectangle<int> plotArea() const;
@@ -187,5 +175,7 @@ private:
     juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
     juce::Path carveCurve, carveDashes;
     Curve::DisplayArray carvedValues {}, overlapValues {};
+
+    PacedDisplay paced; // last: it steps the members above
 };
 } // namespace Thudlantern
