@@ -47,6 +47,8 @@ public:
     void timerCallback() override;
 
     float getScale() const noexcept { return scale; }
+    // Whether the displays are stepped on the screen's vertical blanks (false while the window is still).
+    bool followsVerticalBlanks() const noexcept { return vblank.isAttached(); }
     Thudlantern::VBlankDispatcher& blanks() noexcept { return vblank.dispatcher; }
     Thudlantern::CurveDisplay& getCurveDisplay() noexcept { return curveDisplay; }
     Thudlantern::DisplayTopRow& getStatusRow() noexcept { return statusRow; }
@@ -89,6 +91,7 @@ private:
     void updateReleaseAttachment (bool sync);
     void installTuneTexts();
     float releaseDivisionMs (int index) const;
+    void paceStillWindow();
     void paintFallback (juce::Graphics&);
     void paintRim (juce::Graphics&, juce::Rectangle<int> area) const;
 

@@ -20,12 +20,14 @@ PacedDisplay::~PacedDisplay()
 void PacedDisplay::frame (double t)
 {
     const auto s = timing.blank (t, pacer, clock());
+    ++stepsSinceRepaint;
     step (s.dt, s.render);
 }
 
 void PacedDisplay::repaint (juce::Rectangle<int> area)
 {
     ++requests;
+    stepsSinceRepaint = 0;
     lastArea = area;
     areas.add (area);
     display.repaint (area);
@@ -34,6 +36,7 @@ void PacedDisplay::repaint (juce::Rectangle<int> area)
 void PacedDisplay::repaint (juce::Component& child)
 {
     ++requests;
+    stepsSinceRepaint = 0;
     lastArea = child.getBounds();
     areas.add (lastArea);
     child.repaint();
@@ -42,7 +45,16 @@ void PacedDisplay::repaint (juce::Component& child)
 void PacedDisplay::watchdog()
 {
     double dt = 0;
-    if (timing.watchdog (clock(), dt))
+    const bool stepping = timing.watchdog (clock(), dt);
+    // Waking 30 times a second only to find that blanks came costs an idle window more than all
+    // its drawing; four looks a second notice silence soon enough.
+    const int hz = stepping ? 30 : 4;
+    if (getTimerInterval() != 1000 / hz)
+        startTimerHz (hz);
+    if (stepping)
+    {
+        ++stepsSinceRepaint;
         step (dt, true);
+    }
 }
 } // namespace Thudlantern

@@ -12,8 +12,8 @@ namespace Thudlantern
 {
 // What makes an animated display move: it steps on the editor's vertical blanks, paced to about 60
 // frames a second, and from a 30 Hz watchdog when no blank came for 250 ms (a hidden window, a host
-// that stops the blanks). Each step hands the display the time since the last one and whether this
-// step may paint; the display repaints through it, so what its frames asked to repaint can be read.
+// that stops the blanks; while blanks come it only looks four times a second). Each step hands the display the time since the last one and
+// whether this step may paint; the display repaints through it, so what its frames asked to repaint can be read.
 class PacedDisplay : private juce::Timer
 {
 public:
@@ -36,6 +36,10 @@ public:
     // Repaints from the display's child that changed, counted in the display's coordinates.
     void repaint (juce::Component& child);
 
+    // True once the display has asked for no repaint for half a second of steps: the window may
+    // then stop its vertical blanks and step it from a slower timer.
+    bool isQuiet() const noexcept { return stepsSinceRepaint >= kQuietSteps; }
+
     // Repaints asked for so far (an idle display asks for none), the last one's area, and the
     // areas asked for since the last take.
     int paintRequests() const noexcept { return requests; }
@@ -52,7 +56,8 @@ private:
     Step step;
     int blankHandle = 0;
     FrameTiming timing;
-    int requests = 0;
+    static constexpr int kQuietSteps = 30;
+    int requests = 0, stepsSinceRepaint = 0;
     juce::Rectangle<int> lastArea;
     juce::RectangleList<int> areas;
 };
