@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Editor/Curve/CurveModel.h"
-#include "Editor/Curve/StatusLine.h"
+#include "Editor/Curve/CurveDisplayState.h"
+#include "Editor/Curve/CurvePainter.h"
 #include "Editor/Layout/CurveStrip.h"
 #include "Editor/ReaderClaim.h"
 #include "Editor/Shape/RootJogLabel.h"
@@ -48,7 +48,7 @@ public:
     // Drops the cached status fitting and carve dashes (after a font or colour change); the next
     // paint builds them again.
     void invalidateCaches();
-    const Curve::CurveModel& model() const noexcept { return curves; }
+    const Curve::CurveModel& model() const noexcept { return state.model(); }
     bool readsAnalysers() const noexcept { return kickClaim.isHeld() && bassClaim.isHeld() && snapshotClaim.isHeld(); }
     bool isDragging() const noexcept { return dragging; }
     bool isWheelGestureOpen() const noexcept { return wheelGestureOpen; }
@@ -76,12 +76,9 @@ private:
     void endWheelGesture();
     Curve::CarveShape carveShape() const;
 
-    void paintGrid (juce::Graphics&, const Curve::Plot&);
-    void paintSpectra (juce::Graphics&, const Curve::Plot&);
-    void paintCarve (juce::Graphics&, const Curve::Plot&);
-    void paintLabels (juce::Graphics&, const Curve::Plot&);
-    void paintStrip (juce::Graphics&);
-    void paintHelp (juce::Graphics&, const Curve::Plot&, float amount);
+    // The processor's published records (and, when asked and this display holds the claims, the
+    // analysers' newest frames) as plain readings.
+    Curve::DisplayReadings read (double dt, bool render, bool fromAnalysers);
 
     ThudlanternProcessor& processor;
     AnalysisFeeds feeds;
@@ -91,12 +88,8 @@ private:
 
     float scale = 1.0f;
     float stripHeight = Curve::kDesignStripHeight;
-    Curve::CurveModel curves;
-    const BassCoverFrame* bassFrame = nullptr;
-    KickSpectrumFrame capturedKick {};
-    double capturedKickRoot = -1.0;
-    juce::String shownRootName;
-    bool lastPunch = false;
+    Curve::CurveDisplayState state;
+    Curve::CurvePainter painter;
 
     bool dragging = false;
     float dragStartX = 0;
@@ -109,73 +102,12 @@ private:
     static Layout::StripTextWidths measureStripTexts();
     const Layout::StripTextWidths stripTexts = measureStripTexts();
 
-    // Status fitting, keyed by the text, the scale and the field.
-    struct StatusCache
-    {
-        juce::String source;
-        float scale = 0;
-        juce::Rectangle<float> field;
-        Curve::StatusFit fit;
-    } statusCache;
-
-    // The help panel's text layout, keyed by the scale.
-    struct HelpLayout
-    {
-        struct Column
-        {
-            juce::String numeral, text;
-            juce::Rectangle<float> numeralBox;
-            juce::StringArray lines;
-            float left = 0, textWidth = 0, blockHeight = 0;
-        };
-        float scale = -1;
-        Column columns[2];
-        juce::Font numeralFont, textFont;
-        float P = 0, halfW = 0, lineStep = 0, margin = 0, capI = 0;
-    } help;
-    const HelpLayout& helpLayout();
-
-    // The set carve's dashes, keyed by the carve, the plot and the scale.
-    struct DashKey
-    {
-        double root = -1;
-        float width = 0, slope = 0, depth = 0, plotWidth = 0, plotTop = 0, plotHeight = 0, scale = 0;
-        bool operator== (const DashKey& o) const
-        {
-            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && plotWidth == o.plotWidth &&
-                   plotTop == o.plotTop && plotHeight == o.plotHeight && scale == o.scale;
-        }
-    } dashKey;
-
-    // What a painted frame showed besides the moving curves; an unchanged key and curves that did
-    // not move mean the next frame would look the same and is not painted.
-    struct PaintKey
-    {
-        double root = -1;
-        float width = 0, slope = 0, depth = 0;
-        juce::String status;
-        bool hasRoot = false;
-        float detectedRoot = 0;
-        bool operator== (const PaintKey& o) const
-        {
-            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && status == o.status &&
-                   hasRoot == o.hasRoot && detectedRoot == o.detectedRoot;
-        }
-    } lastPainted;
-
 public:
     // The plot with the labels and the marker under it: what a frame repaints when only the
     // curves moved.
     juce::Rectangle<int> plotArea() const;
 
 private:
-    // Reused every frame, so painting allocates nothing once the sizes are known.
-    std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
-    std::vector<juce::Point<float>> nearPoints, farPoints, reversedNear, reversedPoints, carvePoints;
-    juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
-    juce::Path carveCurve, carveDashes;
-    Curve::DisplayArray carvedValues {}, overlapValues {};
-
     PacedDisplay paced; // last: it steps the members above
 };
 } // namespace Thudlantern
