@@ -70,6 +70,7 @@ void KnobLookAndFeel::addCapSources (int designDiameter, std::vector<CapSource> 
 {
     std::stable_sort (sources.begin(), sources.end(), [] (const CapSource& l, const CapSource& r) { return l.pixelSize < r.pixelSize; });
     capSets[designDiameter] = std::move (sources);
+    layerCache.clear();
 }
 
 juce::Image KnobLookAndFeel::pickCapImage (int designDiameter, float scale, float d)
@@ -121,45 +122,93 @@ const KnobStyle& KnobLookAndFeel::styleOf (const juce::Slider& slider)
     return plain;
 }
 
-void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float, float,
-                                        juce::Slider& slider)
+namespace
 {
-    const auto& style = styleOf (slider);
-    const float d = (float) std::min (width, height);
-    const float cx = (float) x + (float) width / 2.0f, cy = (float) y + (float) height - d / 2.0f;
-    const float s = style.faceScale;
-    // One design pixel of this knob: the face's scale in the window's.
-    const float u = s * style.windowScale;
-    const float R = 0.33f * d;
-    const float rOut = 0.37f * d + 10.0f * u, rMaj = 0.335f * d + 10.0f * u, rMin = 0.35f * d + 10.0f * u;
-    const float tMaj = std::max (0.01f * d / s, 1.0f), tMin = std::max (0.005f * d / s, 0.5f);
+// Where a knob's parts lie, from its face's box and its style.
+struct FaceGeometry
+{
+    float d, cx, cy, s, u, R, rOut, rMaj, rMin, tMaj, tMin, rArc;
 
+    FaceGeometry (const KnobStyle& style, int x, int y, int width, int height)
+        : d ((float) std::min (width, height)), cx ((float) x + (float) width / 2.0f), cy ((float) y + (float) height - d / 2.0f),
+          s (style.faceScale), u (s * style.windowScale), R (0.33f * d), rOut (0.37f * d + 10.0f * u), rMaj (0.335f * d + 10.0f * u),
+          rMin (0.35f * d + 10.0f * u), tMaj (std::max (0.01f * d / s, 1.0f)), tMin (std::max (0.005f * d / s, 0.5f)),
+          rArc ((rMaj + R) / 2.0f)
+    {
+    }
+
+    // One design pixel of this knob: the face's scale in the window's.
+    juce::PathStrokeType arcStroke() const
+    {
+        return juce::PathStrokeType (2.5f * u, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    }
+};
+
+// The smallest box holding every pixel of the image that is not fully transparent.
+juce::Rectangle<int> inkBounds (const juce::Image& image)
+{
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int>::leftTopRightBottom (left, top, right + 1, bottom + 1);
+}
+
+// A pixel density the layers can be drawn at and composited 1:1: a whole number, so a component
+// at a whole logical position starts on a whole device pixel.
+int wholeDensity (juce::Graphics& g)
+{
+    const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int whole = juce::roundToInt (k);
+    return whole >= 1 && std::abs (k - (float) whole) < 1.0e-4f ? whole : 0;
+}
+} // namespace
+
+bool KnobLookAndFeel::LayerKey::operator== (const LayerKey& o) const
+{
+    return size == o.size && face == o.face && density == o.density && majorTickCount == o.majorTickCount &&
+           capDesignDiameter == o.capDesignDiameter && bipolar == o.bipolar && faceScale == o.faceScale && windowScale == o.windowScale &&
+           numeralDiameter == o.numeralDiameter && minNumeral == o.minNumeral && maxNumeral == o.maxNumeral;
+}
+
+void KnobLookAndFeel::paintRing (juce::Graphics& g, const KnobStyle& style, int x, int y, int width, int height)
+{
+    const FaceGeometry f (style, x, y, width, height);
+    // Each tick's corners sit on a 1/256-pixel grid, the rasteriser's own: moved by the knob's
+    // whole-pixel position they stay exact, so a tick drawn into the kept picture covers the
+    // same pixels as one drawn in place (a diagonal tick's end can otherwise round either way).
+    const auto onGrid = [] (juce::Point<float> p)
+    { return juce::Point<float> (std::round (p.x * 256.0f), std::round (p.y * 256.0f)) / 256.0f; };
     g.setColour (tickColour.withAlpha (0.55f));
     for (const auto& tick : tickLayout (style.majorTickCount))
     {
         const float a = tick.angleDegrees * degToRad;
-        const auto inner = onCircle (cx, cy, tick.major ? rMaj : rMin, a), outer = onCircle (cx, cy, rOut, a);
-        g.drawLine ({ inner, outer }, (tick.major ? tMaj : tMin) * s);
+        const auto inner = onCircle (f.cx, f.cy, tick.major ? f.rMaj : f.rMin, a), outer = onCircle (f.cx, f.cy, f.rOut, a);
+        const float half = (tick.major ? f.tMaj : f.tMin) * f.s / 2.0f;
+        const juce::Point<float> across (std::cos (a) * half, std::sin (a) * half);
+        juce::Path quad;
+        quad.addQuadrilateral (onGrid (inner - across).x, onGrid (inner - across).y, onGrid (outer - across).x, onGrid (outer - across).y,
+                               onGrid (outer + across).x, onGrid (outer + across).y, onGrid (inner + across).x, onGrid (inner + across).y);
+        g.fillPath (quad);
     }
 
-    const float rArc = (rMaj + R) / 2.0f;
-    const juce::PathStrokeType arcStroke (2.5f * u, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
     juce::Path track;
-    track.addCentredArc (cx, cy, rArc, rArc, 0.0f, -150.0f * degToRad, 150.0f * degToRad, true);
+    track.addCentredArc (f.cx, f.cy, f.rArc, f.rArc, 0.0f, -150.0f * degToRad, 150.0f * degToRad, true);
     g.setColour (trackColour);
-    g.strokePath (track, arcStroke);
+    g.strokePath (track, f.arcStroke());
+}
 
-    const bool bipolar = style.bipolar;
-    const float valueAngle = angleFor (sliderPos);
-    const float startAngle = bipolar ? 0.0f : -150.0f * degToRad;
-    if (std::abs (valueAngle - startAngle) > 0.0001f)
-    {
-        juce::Path arc;
-        arc.addCentredArc (cx, cy, rArc, rArc, 0.0f, std::min (startAngle, valueAngle), std::max (startAngle, valueAngle), true);
-        g.setColour (valueColour);
-        g.strokePath (arc, arcStroke);
-    }
-
+void KnobLookAndFeel::paintCapAndNumerals (juce::Graphics& g, const KnobStyle& style, int x, int y, int width, int height)
+{
+    const FaceGeometry f (style, x, y, width, height);
+    const float d = f.d, cx = f.cx, cy = f.cy, R = f.R;
     const auto cap = pickCapImage (style.capDesignDiameter, physicalScale (g), d);
     if (cap.isValid())
     {
@@ -180,15 +229,8 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         g.fillPath (disc);
     }
 
-    const float thickness = (std::max (0.022f * d / s, 1.5f) + 1.0f) * s;
-    if (pointerStyle == 1)
-        paintSoftDrop (g, { cx, cy }, R, valueAngle, thickness, d / 92.0f);
-    else
-    {
-        g.setColour (valueColour);
-        g.drawLine ({ onCircle (cx, cy, 0.8f * R, valueAngle), onCircle (cx, cy, R, valueAngle) }, thickness);
-    }
-
+    // The numerals lie outside the tick ring and the pointer inside the cap, so they are drawn
+    // with the cap, before the pointer.
     const auto& minText = style.minNumeral;
     const auto& maxText = style.maxNumeral;
     if (minText.isNotEmpty() || maxText.isNotEmpty())
@@ -198,7 +240,7 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         // outgrow the knob, and the numerals would reach into the ticks and the captions.
         const float w = style.windowScale;
         const auto font = lightTextFont (3.0f * w + std::max (0.075f * N, 8.0f * w));
-        const float rNum = 0.045f * N + rOut;
+        const float rNum = 0.045f * N + f.rOut;
         g.setColour (valueTextColour);
         g.setFont (font);
         auto numeral = [&] (const juce::String& text, float angleDegrees)
@@ -206,13 +248,115 @@ void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
             if (text.isEmpty())
                 return;
             const auto centre = onCircle (cx, cy, rNum, angleDegrees * degToRad);
-            const float w = 0.4f * N, h = 1.3f * font.getHeight();
-            g.drawText (text, juce::Rectangle<float> (centre.x - w / 2.0f, centre.y - h / 2.0f, w, h), juce::Justification::centred, true);
+            const float nw = 0.4f * N, h = 1.3f * font.getHeight();
+            g.drawText (text, juce::Rectangle<float> (centre.x - nw / 2.0f, centre.y - h / 2.0f, nw, h), juce::Justification::centred,
+                        true);
         };
         numeral (minText, -150.0f);
         numeral (maxText, 150.0f);
-        if (bipolar)
+        if (style.bipolar)
             numeral ("0", 0.0f);
+    }
+}
+
+const KnobLookAndFeel::Layers* KnobLookAndFeel::layersFor (juce::Graphics& g, const juce::Slider& slider, const KnobStyle& style,
+                                                           juce::Rectangle<int> face)
+{
+    const int k = wholeDensity (g);
+    if (! layerCaching || k == 0 || slider.getWidth() <= 0 || slider.getHeight() <= 0)
+        return nullptr;
+    LayerKey key { slider.getLocalBounds().getBottomRight(),
+                   face,
+                   k,
+                   style.majorTickCount,
+                   style.capDesignDiameter,
+                   style.bipolar,
+                   style.faceScale,
+                   style.windowScale,
+                   style.numeralDiameter,
+                   style.minNumeral,
+                   style.maxNumeral };
+    for (auto it = layerCache.begin(); it != layerCache.end(); ++it)
+        if (it->first == key)
+        {
+            layerCache.splice (layerCache.begin(), layerCache, it);
+            return &layerCache.front().second;
+        }
+
+    // Drawn over the whole knob, then cut to the pixels that have ink: compositing skips the
+    // transparent rest.
+    const auto draw = [&] (auto&& paintPart)
+    {
+        juce::Image image (juce::Image::ARGB, slider.getWidth() * k, slider.getHeight() * k, true);
+        {
+            juce::Graphics lg (image);
+            lg.addTransform (juce::AffineTransform::scale ((float) k));
+            paintPart (lg);
+        }
+        Layer layer;
+        const auto inked = inkBounds (image);
+        if (! inked.isEmpty())
+        {
+            layer.image = image.getClippedImage (inked).createCopy();
+            layer.origin = inked.getPosition();
+        }
+        return layer;
+    };
+    Layers layers;
+    layers.density = k;
+    layers.ring = draw ([&] (juce::Graphics& lg) { paintRing (lg, style, face.getX(), face.getY(), face.getWidth(), face.getHeight()); });
+    layers.cap =
+        draw ([&] (juce::Graphics& lg) { paintCapAndNumerals (lg, style, face.getX(), face.getY(), face.getWidth(), face.getHeight()); });
+    layerCache.emplace_front (std::move (key), std::move (layers));
+    while (layerCache.size() > layerCacheLimit)
+        layerCache.pop_back();
+    return &layerCache.front().second;
+}
+
+void KnobLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float, float,
+                                        juce::Slider& slider)
+{
+    const auto& style = styleOf (slider);
+    const FaceGeometry f (style, x, y, width, height);
+    const auto* layers = layersFor (g, slider, style, { x, y, width, height });
+    const auto composite = [&] (const Layer& layer)
+    {
+        if (layer.image.isNull())
+            return;
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (
+            layer.image,
+            juce::AffineTransform::translation ((float) layer.origin.x, (float) layer.origin.y).scaled (1.0f / (float) layers->density));
+    };
+
+    if (layers != nullptr)
+        composite (layers->ring);
+    else
+        paintRing (g, style, x, y, width, height);
+
+    const float valueAngle = angleFor (sliderPos);
+    const float startAngle = style.bipolar ? 0.0f : -150.0f * degToRad;
+    if (std::abs (valueAngle - startAngle) > 0.0001f)
+    {
+        juce::Path arc;
+        arc.addCentredArc (f.cx, f.cy, f.rArc, f.rArc, 0.0f, std::min (startAngle, valueAngle), std::max (startAngle, valueAngle), true);
+        g.setColour (valueColour);
+        g.strokePath (arc, f.arcStroke());
+    }
+
+    if (layers != nullptr)
+        composite (layers->cap);
+    else
+        paintCapAndNumerals (g, style, x, y, width, height);
+
+    const float thickness = (std::max (0.022f * f.d / f.s, 1.5f) + 1.0f) * f.s;
+    if (pointerStyle == 1)
+        paintSoftDrop (g, { f.cx, f.cy }, f.R, valueAngle, thickness, f.d / 92.0f);
+    else
+    {
+        g.setColour (valueColour);
+        g.drawLine ({ onCircle (f.cx, f.cy, 0.8f * f.R, valueAngle), onCircle (f.cx, f.cy, f.R, valueAngle) }, thickness);
     }
 }
 

@@ -92,7 +92,43 @@ public:
     // Finds or renders a groove entry, moving it to the front of the cache.
     const GrooveEntry& grooveFor (float fx, float fy, float R, float angle, float u, float k);
 
+    // Whether the parts of a knob that do not follow its value (the tick ring and track, the cap
+    // and the numerals) are kept as pictures; off, every paint draws them afresh (the reference
+    // the cached pictures are compared with).
+    void setLayerCaching (bool on)
+    {
+        layerCaching = on;
+        layerCache.clear();
+    }
+    size_t layerCacheEntries() const { return layerCache.size(); }
+
 private:
+    // A knob's still parts at one size, pixel density and style, in device pixels covering the
+    // whole knob component.
+    struct Layer
+    {
+        juce::Image image;       // null: nothing to draw
+        juce::Point<int> origin; // where it goes, in device pixels from the knob's corner
+    };
+    struct Layers
+    {
+        int density = 1;
+        Layer ring, cap;
+    };
+    struct LayerKey
+    {
+        juce::Point<int> size;
+        juce::Rectangle<int> face;
+        int density, majorTickCount, capDesignDiameter;
+        bool bipolar;
+        float faceScale, windowScale, numeralDiameter;
+        juce::String minNumeral, maxNumeral;
+        bool operator== (const LayerKey&) const;
+    };
+    // Null when the layers cannot be composited 1:1 (a fractional pixel density) or caching is off.
+    const Layers* layersFor (juce::Graphics&, const juce::Slider&, const KnobStyle&, juce::Rectangle<int> face);
+    void paintRing (juce::Graphics&, const KnobStyle&, int x, int y, int width, int height);
+    void paintCapAndNumerals (juce::Graphics&, const KnobStyle&, int x, int y, int width, int height);
     void paintSoftDrop (juce::Graphics&, juce::Point<float> centre, float radius, float angle, float thickness, float unit);
 
     // Design diameter -> caps ascending by pixel size.
@@ -106,6 +142,11 @@ private:
     GrooveList grooveOrder;
     std::map<juce::String, GrooveList::iterator> grooveIndex;
     juce::int64 grooveCacheBytes = 0;
+
+    // Most recently used first; a window's knobs at its size and one size before it fit.
+    static constexpr size_t layerCacheLimit = 24;
+    std::list<std::pair<LayerKey, Layers>> layerCache;
+    bool layerCaching = true;
 
     juce::Colour tickColour;
     const juce::Colour capFallbackColour { Palette::capFallback }, trackColour { Palette::knobTrack }, valueColour { Palette::ink },

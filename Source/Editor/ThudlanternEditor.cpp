@@ -326,6 +326,26 @@ void ThudlanternEditor::timerCallback()
         maxToggle.setToggleState (maxMirror, juce::dontSendNotification);
     }
     shapeDisplay.poll();
+    paceStillWindow();
+}
+
+void ThudlanternEditor::paceStillWindow()
+{
+    // A window where nothing moves (no audio, no hand on a control) need not wake 60 times a
+    // second: its vertical blanks stop, and this timer steps the displays until one asks to
+    // repaint again.
+    if (! environment.followVerticalBlanks)
+        return;
+    const auto still = [this] { return curveDisplay.pacing().isQuiet() && statusRow.pacing().isQuiet(); };
+    if (vblank.isAttached())
+    {
+        if (still())
+            vblank.detach();
+        return;
+    }
+    vblank.dispatcher.blank();
+    if (! still())
+        vblank.attachTo (*this);
 }
 
 bool ThudlanternEditor::keyPressed (const juce::KeyPress& key)

@@ -47,6 +47,8 @@ public:
     void timerCallback() override;
 
     float getScale() const noexcept { return scale; }
+    // Whether the displays are stepped on the screen's vertical blanks (false while the window is still).
+    bool followsVerticalBlanks() const noexcept { return vblank.isAttached(); }
     Thudlantern::VBlankDispatcher& blanks() noexcept { return vblank.dispatcher; }
     Thudlantern::CurveDisplay& getCurveDisplay() noexcept { return curveDisplay; }
     Thudlantern::DisplayTopRow& getStatusRow() noexcept { return statusRow; }
@@ -57,6 +59,10 @@ public:
     Quillforge::CubeToggle& getMaxToggle() noexcept { return maxToggle; }
     juce::MouseListener& getCornerListener() noexcept { return cornerReleaseListener; }
     const juce::File& getSettingsFile() const noexcept { return environment.settingsFile; }
+
+    // Whether the knobs keep their still parts as pictures (on unless turned off); off, every paint
+    // draws them afresh, which the window benchmark compares the kept pictures with.
+    void setKeptPictures (bool on) { knobLookAndFeel.setLayerCaching (on); }
 
     // The fallback background, for windows whose panel picture cannot be drawn.
     static juce::Colour fallbackShade (float t) noexcept;
@@ -85,6 +91,7 @@ private:
     void updateReleaseAttachment (bool sync);
     void installTuneTexts();
     float releaseDivisionMs (int index) const;
+    void paceStillWindow();
     void paintFallback (juce::Graphics&);
     void paintRim (juce::Graphics&, juce::Rectangle<int> area) const;
 

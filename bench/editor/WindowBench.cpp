@@ -1,11 +1,16 @@
 // The plug-in window while audio runs (software rendering), at window scale 1 and 2. A frame is
-// the displays' update for one vertical blank plus the window's paint of what changes while audio
-// runs (the displays' areas); a whole-window frame paints everything, as after a resize or when
-// the host uncovers the window. The reference in the same run paints only the panel picture at the
-// window's size, the floor any full repaint pays. A resize step (a new size, its layout pass and a full paint) is measured against
-// what the user sees during a corner drag instead: the still picture stretched to the new size.
+// the displays' update for one vertical blank plus the window's paint of what they asked to
+// repaint (the window's peer paints no more); a whole-window frame paints everything, as after a
+// resize or when the host uncovers the window. The reference in the same run paints only the panel
+// picture at the window's size, the floor any full repaint pays. A resize step (a new size, its
+// layout pass and a full paint) is measured against what the user sees during a corner drag
+// instead: the still picture stretched to the new size.
 // Counters: p95_ms over 600 frames, ref_p95_ms, and ratio = p95_ms / ref_p95_ms (wall time), and
-// cpu_p95_ms and cpu_ref_p95_ms, the same in CPU time of the painting thread.
+// cpu_p95_ms and cpu_ref_p95_ms, the same in CPU time of the painting thread. Frames also report
+// live_areas_cpu_p95_ms, the displays' whole areas painted every frame (what a frame cost before
+// the displays said what changed). Whole-window frames also report fresh_cpu_p95_ms, the same
+// frames with every kept picture drawn afresh, and max_pixel_difference, the largest channel
+// difference (of 255) between a window painted from kept pictures and one drawn afresh.
 #include "Editor/ThudlanternEditor.h"
 #include "RunningRender.h"
 #include "ThudlanternData.h"
@@ -59,16 +64,50 @@ void paintWhole (juce::Component& c, juce::Image& canvas)
     c.paintEntireComponent (g, true);
 }
 
-// What a window repaints on a frame while audio runs: the live displays' areas, panel underneath
-// included. Knobs and toggles repaint only when they move.
-void paintLiveAreas (ThudlanternEditor& editor, juce::Image& canvas)
+// What the displays asked to repaint since the last frame, in the window's coordinates.
+juce::RectangleList<int> askedToRepaint (ThudlanternEditor& editor)
 {
-    juce::Graphics g (canvas);
+    juce::RectangleList<int> areas;
+    for (juce::Component* display : { (juce::Component*) &editor.getCurveDisplay(), (juce::Component*) &editor.getStatusRow() })
+    {
+        auto asked = display == &editor.getCurveDisplay() ? editor.getCurveDisplay().pacing().takeRepaintedAreas()
+                                                          : editor.getStatusRow().pacing().takeRepaintedAreas();
+        asked.offsetAll (display->getPosition());
+        areas.add (asked);
+    }
+    return areas;
+}
+
+// The live displays' whole areas, panel underneath included. Knobs and toggles repaint only when
+// they move.
+juce::RectangleList<int> liveAreas (ThudlanternEditor& editor)
+{
     juce::RectangleList<int> live;
     live.add (editor.getCurveDisplay().getBounds());
     live.add (editor.getStatusRow().getBounds());
-    g.reduceClipRegion (live);
+    return live;
+}
+
+void paintAreas (ThudlanternEditor& editor, juce::Image& canvas, const juce::RectangleList<int>& areas)
+{
+    if (areas.isEmpty())
+        return;
+    juce::Graphics g (canvas);
+    g.reduceClipRegion (areas);
     editor.paintEntireComponent (g, true);
+}
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
 }
 
 void report (benchmark::State& state, P95 p95, P95 reference)
@@ -89,24 +128,64 @@ void frames (benchmark::State& state, float scale, bool wholeWindow)
     panel.setSize (editor.getWidth(), editor.getHeight());
     juce::Image canvas (juce::Image::RGB, editor.getWidth(), editor.getHeight(), false);
 
-    P95 p95, reference;
+    P95 p95, reference, other;
     double t = 0;
+    const auto step = [&] (int frame)
+    {
+        editor.blanks().blankAt (t += 1.0 / 60.0);
+        if (frame % 3 == 0) // the 20 Hz timer
+            editor.timerCallback();
+    };
+    int difference = -1;
     for (auto _ : state)
     {
-        p95 = p95Of (render,
-                     [&] (int frame)
-                     {
-                         editor.blanks().blankAt (t += 1.0 / 60.0);
-                         if (frame % 3 == 0) // the 20 Hz timer
-                             editor.timerCallback();
-                         if (wholeWindow)
+        if (wholeWindow)
+        {
+            p95 = p95Of (render,
+                         [&] (int frame)
+                         {
+                             step (frame);
                              paintWhole (editor, canvas);
-                         else
-                             paintLiveAreas (editor, canvas);
-                     });
+                         });
+            editor.setKeptPictures (false);
+            other = p95Of (render,
+                           [&] (int frame)
+                           {
+                               step (frame);
+                               paintWhole (editor, canvas);
+                           });
+            // The same moment painted both ways.
+            const auto fresh = canvas.createCopy();
+            editor.setKeptPictures (true);
+            paintWhole (editor, canvas); // fills the kept pictures
+            paintWhole (editor, canvas);
+            difference = largestChannelDifference (canvas, fresh);
+        }
+        else
+        {
+            p95 = p95Of (render,
+                         [&] (int frame)
+                         {
+                             step (frame);
+                             paintAreas (editor, canvas, askedToRepaint (editor));
+                         });
+            other = p95Of (render,
+                           [&] (int frame)
+                           {
+                               step (frame);
+                               paintAreas (editor, canvas, liveAreas (editor));
+                           });
+        }
         reference = p95Of (render, [&] (int) { paintWhole (panel, canvas); });
     }
     report (state, p95, reference);
+    if (wholeWindow)
+    {
+        state.counters["fresh_cpu_p95_ms"] = other.cpu;
+        state.counters["max_pixel_difference"] = difference;
+    }
+    else
+        state.counters["live_areas_cpu_p95_ms"] = other.cpu;
 }
 
 void resizeSteps (benchmark::State& state)

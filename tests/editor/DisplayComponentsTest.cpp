@@ -145,14 +145,14 @@ TEST_F (CurveDisplayTest, AnIdleDisplayPaintsNothing)
     display.setBounds (0, 0, 695, 390);
     for (int i = 0; i < 120; ++i) // the fades settle
         display.frame (i / 60.0);
-    const int settled = display.paintRequests;
+    const int settled = display.pacing().paintRequests();
     for (int i = 120; i < 180; ++i)
         display.frame (i / 60.0);
-    EXPECT_EQ (display.paintRequests, settled);
+    EXPECT_EQ (display.pacing().paintRequests(), settled);
 
     setPlain (processor, ParamIds::depth, 20); // a change shows on the next frame
     display.frame (3.0);
-    EXPECT_EQ (display.paintRequests, settled + 1);
+    EXPECT_EQ (display.pacing().paintRequests(), settled + 1);
 }
 
 // A frame where only the curves move repaints the plot and leaves the strip under it alone; a
@@ -169,7 +169,7 @@ TEST_F (CurveDisplayTest, MovingCurvesRepaintOnlyThePlot)
 
     setPlain (processor, ParamIds::bypass, 1); // the curves fade toward the beige
     display.frame (2.0 + 1 / 60.0);
-    const auto plotOnly = display.lastRepaintArea;
+    const auto plotOnly = display.pacing().lastRepaintArea();
     EXPECT_EQ (plotOnly, display.plotArea());
     EXPECT_EQ (plotOnly.getY(), 0);
     EXPECT_GE ((float) plotOnly.getBottom(), display.plot().bottom());
@@ -178,7 +178,7 @@ TEST_F (CurveDisplayTest, MovingCurvesRepaintOnlyThePlot)
 
     setPlain (processor, ParamIds::depth, 20);
     display.frame (2.0 + 2 / 60.0);
-    EXPECT_EQ (display.lastRepaintArea, display.getLocalBounds());
+    EXPECT_EQ (display.pacing().lastRepaintArea(), display.getLocalBounds());
 }
 
 using RootJogTest = Fixture;

@@ -77,6 +77,26 @@ struct EditorWindow : ::testing::Test
     }
 };
 
+// A window where nothing moves stops waking on every vertical blank; anything its displays would
+// show again brings the blanks back.
+TEST_F (EditorWindow, AStillWindowLetsGoOfTheVerticalBlanksUntilSomethingMoves)
+{
+    ThudlanternEditor editor (processor,
+                              ThudlanternEditor::Environment { settings, [] { return juce::Rectangle<int> (0, 0, 1920, 1040); }, true });
+    ASSERT_TRUE (editor.followsVerticalBlanks());
+    for (int i = 0; i < 120; ++i) // the displays' fades settle
+        editor.blanks().blankAt (i / 60.0);
+    editor.timerCallback();
+    EXPECT_FALSE (editor.followsVerticalBlanks());
+    for (int i = 0; i < 10; ++i) // still: the timer steps the displays and nothing asks for more
+        editor.timerCallback();
+    EXPECT_FALSE (editor.followsVerticalBlanks());
+
+    setPlain (processor, id::depth, 20.0f); // the carve's picture changes
+    editor.timerCallback();
+    EXPECT_TRUE (editor.followsVerticalBlanks());
+}
+
 TEST_F (EditorWindow, OpensAtTheScaleTheScreenAndTheSavedFileAllow)
 {
     struct Case

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -110,5 +111,77 @@ TEST_F (KnobPicture, NumberSlotIsAlignedByWhetherThereIsAUnit)
     EXPECT_GT (shortWithUnit, longWithUnit + 10);
     const int shortBare = valueLeft ("5 ", "300 "), longBare = valueLeft ("300 ", "300 ");
     EXPECT_NEAR (shortBare, longBare, 1);
+}
+
+// The knob drawn on an opaque backdrop at a pixel density `k`, where a window puts one: far from
+// the corner, so its drawing is moved by a large whole-pixel offset.
+juce::Image paintKnobAt (juce::Component& knob, int k)
+{
+    const juce::Point<int> place (35, 550);
+    juce::Image image (juce::Image::RGB, (place.x + knob.getWidth()) * k, (place.y + knob.getHeight()) * k, false);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xff2a2420));
+    g.addTransform (juce::AffineTransform::scale ((float) k));
+    g.setOrigin (place);
+    knob.paintEntireComponent (g, false);
+    return image;
+}
+
+int largestChannelDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = a.getBounds() == b.getBounds() ? 0 : 255;
+    for (int y = 0; y < std::min (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < std::min (a.getWidth(), b.getWidth()); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()) });
+        }
+    return largest;
+}
+
+// The still parts of a knob are kept as pictures; a knob drawn from them must look like one drawn
+// afresh, at every value and pixel density, and after anything that changes those parts.
+TEST_F (KnobPicture, KeptLayersLookLikeAFreshDrawing)
+{
+    for (int diameter : { 140, 200 })
+        lnf.addCapSources (diameter, KnobCapF2Assets::embeddedSizes());
+    lnf.setPointerStyle (1);
+    KnobLookAndFeel fresh { juce::Colour (0xffaa9b87) };
+    for (int diameter : { 140, 200 })
+        fresh.addCapSources (diameter, KnobCapF2Assets::embeddedSizes());
+    fresh.setPointerStyle (1);
+    fresh.setLayerCaching (false);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (KnobSlider&)> change;
+    };
+    const Case cases[] = {
+        { "plain disc", [] (KnobSlider&) {} },
+        { "cap", [] (KnobSlider& k) { k.style.capDesignDiameter = 200; } },
+        { "another value", [] (KnobSlider& k) { k.setValue (0.7, juce::dontSendNotification); } },
+        { "numerals", [] (KnobSlider& k) { k.style.minNumeral = "-1", k.style.maxNumeral = "1"; } },
+        { "bipolar", [] (KnobSlider& k) { k.style.bipolar = true; } },
+        { "major ticks", [] (KnobSlider& k) { k.style.majorTickCount = 7; } },
+        { "window scale", [] (KnobSlider& k) { k.style.windowScale = 0.6f; } },
+        { "smaller face", [] (KnobSlider& k) { k.style.faceScale = 0.7f, k.style.capDesignDiameter = 140; } },
+        { "resized", [] (KnobSlider& k) { k.setBounds (0, 0, 150, 190); } },
+    };
+    knob.setValue (-0.3, juce::dontSendNotification);
+    for (const auto& c : cases)
+    {
+        c.change (knob);
+        for (int k : { 1, 2 })
+        {
+            const auto kept = paintKnobAt (knob, k);
+            EXPECT_GT (lnf.layerCacheEntries(), 0u);
+            knob.setLookAndFeel (&fresh);
+            const auto drawn = paintKnobAt (knob, k);
+            knob.setLookAndFeel (&lnf);
+            EXPECT_LE (largestChannelDifference (kept, drawn), 2) << c.what << " at density " << k;
+        }
+    }
 }
 } // namespace

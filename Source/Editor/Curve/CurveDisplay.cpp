@@ -11,8 +11,6 @@ namespace Thudlantern
 {
 namespace
 {
-const juce::Colour kInk (0xffaa9b87);
-
 const juce::StringArray& rootIds()
 {
     static const juce::StringArray ids { ParamIds::root, ParamIds::oct, ParamIds::tune };
@@ -43,8 +41,9 @@ float widestFrequencyText()
 } // namespace
 
 CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FramePacer* fp, MillisecondClock c)
-    : rootLabel (p), processor (p), blanks (b), pacer (fp), clock (std::move (c)), feeds (p.getAnalysisFeeds()),
-      kickClaim (&feeds.kickFrames), bassClaim (&feeds.bassCovers), snapshotClaim (&feeds.capturedKicks)
+    : rootLabel (p), processor (p), feeds (p.getAnalysisFeeds()), kickClaim (&feeds.kickFrames), bassClaim (&feeds.bassCovers),
+      snapshotClaim (&feeds.capturedKicks), state (read (0.0, false, false)),
+      paced (*this, b, fp, std::move (c), [this] (double dt, bool render) { update (dt, render); })
 {
     autoDetectButton.onClick = [this] { processor.startDetection(); };
     subPunchButton.onClick = [this] { processor.toggleDetectionMode(); };
@@ -54,31 +53,17 @@ CurveDisplay::CurveDisplay (ThudlanternProcessor& p, VBlankDispatcher* b, FrameP
         child->setMouseClickGrabsKeyboardFocus (false);
         addAndMakeVisible (child);
     }
-    lastPunch = readDetectionStatus (processor).mode == 1;
-    subPunchButton.punchSelected = lastPunch;
+    subPunchButton.punchSelected = readDetectionStatus (processor).mode == 1;
     const bool usable = sidechainUsable();
     autoDetectButton.setEnabled (usable);
     subPunchButton.setEnabled (usable);
 
-    const bool noSidechain = statusLine() == Curve::kNoSidechainText;
-    const bool bypassed = processor.getParameterTree().getRawParameterValue (ParamIds::bypass)->load() > 0.5f;
-    curves.inactiveAmount = (bypassed || noSidechain) ? 1.0f : 0.0f;
-    curves.noSidechainAmount = noSidechain ? 1.0f : 0.0f;
-    curves.amountsInitialised = true;
-
     wheelTimer.callback = [this] { endWheelGesture(); };
-    if (blanks != nullptr)
-        blankHandle = blanks->add ([this] (double t) { frame (t); });
-    startTimerHz (30);
-
     processor.displayOpened();
 }
 
 CurveDisplay::~CurveDisplay()
 {
-    stopTimer();
-    if (blanks != nullptr)
-        blanks->remove (blankHandle);
     endWheelGesture();
     if (dragging)
     {
@@ -91,7 +76,7 @@ CurveDisplay::~CurveDisplay()
 void CurveDisplay::setScale (float s)
 {
     scale = s;
-    lastPainted = {};
+    state.forgetPainted();
     rootLabel.setScale (s);
     autoDetectButton.unit = s;
     subPunchButton.unit = s;
@@ -101,17 +86,41 @@ void CurveDisplay::setScale (float s)
 
 bool CurveDisplay::sidechainUsable() const { return processor.getMeters().sidechainUsable(); }
 
-juce::String CurveDisplay::statusLine() const
+juce::String CurveDisplay::statusLine() const { return state.status(); }
+
+Curve::DisplayReadings CurveDisplay::read (double dt, bool render, bool fromAnalysers)
 {
+    Curve::DisplayReadings r;
+    r.dtSeconds = dt;
+    r.render = render;
+    r.bypassed = processor.getParameterTree().getRawParameterValue (ParamIds::bypass)->load() > 0.5f;
     const auto calibrator = processor.getCalibratorView();
-    Curve::StatusInputs in;
-    in.calibratorState = (int) calibrator.state;
-    in.autoStarted = calibrator.autoStarted;
-    in.secondsLeft = calibrator.secondsLeft;
-    in.sidechainUsable = sidechainUsable();
-    in.sidechainSilent = processor.getMeters().sidechainSilent.load();
-    in.detectionMessage = readDetectionStatus (processor).message;
-    return Curve::statusLine (in);
+    r.status.calibratorState = (int) calibrator.state;
+    r.status.autoStarted = calibrator.autoStarted;
+    r.status.secondsLeft = calibrator.secondsLeft;
+    r.status.sidechainUsable = sidechainUsable();
+    r.status.sidechainSilent = processor.getMeters().sidechainSilent.load();
+    const auto detection = readDetectionStatus (processor);
+    r.status.detectionMessage = detection.message;
+    r.detectionMode = detection.mode;
+    r.hasDetectedRoot = detection.hasRoot;
+    r.detectedRoot = detection.rootFrequency;
+    r.duckAmount = processor.getMeters().duckAmount.load();
+    r.carve = carveShape();
+    r.rootName = rootLabel.currentText();
+
+    // Only the display holding all three claims reads the analysers' buffers.
+    if (fromAnalysers && readsAnalysers())
+    {
+        r.captureIsNew = feeds.capturedKicks.hasFresh();
+        r.capture = &feeds.capturedKicks.acquire();
+        r.bass = &feeds.bassCovers.acquire();
+        r.kickFrameIsNew = feeds.kickFrames.hasFresh();
+        const auto& kick = feeds.kickFrames.acquire();
+        r.kickMagnitudes = carriesSound (kick) ? kick.magnitudes : nullptr;
+        r.referencePeak = processor.getKickReferencePeak();
+    }
+    return r;
 }
 
 Curve::Plot CurveDisplay::plot() const
@@ -133,151 +142,55 @@ Curve::CarveShape CurveDisplay::carveShape() const
              tree.getRawParameterValue (ParamIds::slope)->load(), tree.getRawParameterValue (ParamIds::depth)->load() };
 }
 
-void CurveDisplay::frame (double t)
-{
-    const auto step = timing.blank (t, pacer, clock());
-    update (step.dt, step.render);
-}
-
-void CurveDisplay::watchdog()
-{
-    double dt = 0;
-    if (timing.watchdog (clock(), dt))
-        update (dt, true);
-}
-
 void CurveDisplay::update (double dt, bool render)
 {
-    const auto now = clock();
-    const bool usable = sidechainUsable();
-    const auto status = statusLine();
-
-    Curve::CurveModel::Inputs in;
-    in.dtSeconds = dt;
-    in.nowMs = now;
-    in.bypassed = processor.getParameterTree().getRawParameterValue (ParamIds::bypass)->load() > 0.5f;
-    in.noSidechain = status == Curve::kNoSidechainText;
-    in.sidechainUsable = usable;
-    in.duckAmount = processor.getMeters().duckAmount.load();
-    in.carve = carveShape();
-
-    bool newCapture = false;
-    const LiveSpectrumFrame* kick = nullptr;
-    if (readsAnalysers())
+    auto readings = read (dt, render, true);
+    readings.nowMs = paced.now();
+    const auto d = state.update (readings);
+    if (autoDetectButton.isEnabled() != d.autoDetectEnabled)
+        autoDetectButton.setEnabled (d.autoDetectEnabled);
+    if (subPunchButton.isEnabled() != d.subPunchEnabled)
+        subPunchButton.setEnabled (d.subPunchEnabled);
+    if (d.punchChanged)
     {
-        newCapture = feeds.capturedKicks.hasFresh();
-        const auto& captured = feeds.capturedKicks.acquire();
-        bassFrame = &feeds.bassCovers.acquire();
-
-        in.kickFrameIsNew = feeds.kickFrames.hasFresh();
-        kick = &feeds.kickFrames.acquire();
-        const bool present = carriesSound (*kick);
-        in.referencePeak = processor.getKickReferencePeak();
-        in.kickMagnitudes = present ? kick->magnitudes : nullptr;
-        in.kickFrameIsNew = in.kickFrameIsNew && present;
-
-        const double root = processor.getRootFrequencyHz();
-        if (root != capturedKickRoot || (newCapture && captured.valid))
-        {
-            capturedKick = captured;
-            capturedKickRoot = root;
-        }
-    }
-    in.bass = bassFrame;
-    in.capturedKickValid = capturedKick.valid;
-    curves.update (in);
-    curves.advanceDisplayedDepth (in.carve.depth * curves.envelope, now);
-
-    const auto detection = readDetectionStatus (processor);
-    const auto calibrator = processor.getCalibratorView();
-    const bool autoEnabled = usable && (calibrator.state == RootCalibrator::kIdle || calibrator.autoStarted);
-    if (autoDetectButton.isEnabled() != autoEnabled)
-        autoDetectButton.setEnabled (autoEnabled);
-    if (subPunchButton.isEnabled() != usable)
-        subPunchButton.setEnabled (usable);
-    if ((detection.mode == 1) != lastPunch)
-    {
-        lastPunch = detection.mode == 1;
-        subPunchButton.punchSelected = lastPunch;
+        subPunchButton.punchSelected = d.punchSelected;
         subPunchButton.repaint();
     }
 
     layoutStrip();
-    if (render)
-    {
-        if ((std::uint32_t) (now - lastLabelRepaint) >= 100)
-        {
-            lastLabelRepaint = now;
-            rootLabel.repaint();
-        }
-        const PaintKey key { in.carve.root, in.carve.width,    in.carve.slope,         in.carve.depth,
-                             status,        detection.hasRoot, detection.rootFrequency };
-        if (! (key == lastPainted))
-        {
-            lastPainted = key;
-            ++paintRequests;
-            lastRepaintArea = getLocalBounds();
-            repaint();
-        }
-        else if (curves.movedInLastUpdate())
-        {
-            // Only the curves moved: the strip under the plot (texts, buttons) stays as it is.
-            ++paintRequests;
-            lastRepaintArea = plotArea();
-            repaint (lastRepaintArea);
-        }
-    }
+    if (d.repaintRootName)
+        paced.repaint (rootLabel);
+    if (d.repaint == Curve::DisplayDecision::Repaint::all)
+        paced.repaint (getLocalBounds());
+    else if (d.repaint == Curve::DisplayDecision::Repaint::plot)
+        paced.repaint (plotArea());
 }
 
 void CurveDisplay::invalidateCaches()
 {
-    statusCache = {};
-    help.scale = -1;
-    carveDashes.clear();
-    lastPainted = {};
+    painter.invalidate();
+    state.forgetPainted();
 }
 
 void CurveDisplay::resized()
 {
     layoutStrip();
-    lastPainted = {};
+    state.forgetPainted();
 }
 
-CurveDisplay::StripTextWidths CurveDisplay::measureStripTexts()
+Layout::StripTextWidths CurveDisplay::measureStripTexts()
 {
     const float frequency = widestFrequencyText();
-    return { widestRootName(), frequency, Quillforge::boldTextFont (17.2f).getStringWidthFloat ("auto-detect") + 68.8f,
+    return { widestRootName(), frequency, Quillforge::boldTextFont (17.2f).getStringWidthFloat ("auto-detect") + Layout::autoDetectPadding,
              std::max (0.0f, (frequency - Quillforge::boldTextFont (21.0f).getStringWidthFloat ("55.00 Hz")) / 2.0f) };
 }
 
 void CurveDisplay::layoutStrip()
 {
-    const float s = scale, W = (float) getWidth(), H = (float) getHeight();
-    const float y0 = std::round (H - s * stripHeight);
-    const float gap = std::ceil (0.75f * s);
-    const float e = H - y0 - gap;
-    const int E = juce::roundToInt (e);
-    int A = juce::roundToInt (32.4f * s);
-    if ((E - A) % 2 != 0)
-        A += 1;
-    const float a = (float) std::min (E, A);
-    const float t = y0 + gap + (e - a) / 2.0f;
-    const float m = 15.0f * s;
-    const float wn = stripTexts.rootName, wf = stripTexts.frequency, wb = stripTexts.autoDetect, c = stripTexts.frequencyInset;
-    const int top = juce::roundToInt (t), height = juce::roundToInt (a);
-    stripItemTop = t;
-    stripItemHeight = a;
-
-    rootLabel.setBounds (juce::roundToInt (m), top, juce::roundToInt (m + 20.0f * s + s * wn) - juce::roundToInt (m), height);
-    separatorX[0] = m + 20.0f * s + s * wn + m / 2.0f;
-    frequencyField = { m + 20.0f * s + s * wn + m + s * c, t, s * wf, a };
-    separatorX[1] = (frequencyField.getX() - s * c) + s * wf + m / 2.0f;
-    const float x2 = separatorX[1] - m / 2.0f + m + s * wb + m;
-    const int L = (int) std::ceil (separatorX[1] + 0.5f), R = juce::roundToInt (x2);
-    const int o = juce::roundToInt (((float) (R - L) - s * wb) / 2.0f);
-    autoDetectButton.setBounds (L + o, top, R - L - 2 * o, height);
-    subPunchButton.setBounds (juce::roundToInt (x2), top, juce::roundToInt (x2 + 132.0f * s) - juce::roundToInt (x2), height);
-    statusField = { x2 + 132.0f * s + m, t, std::max (0.0f, W - m - (x2 + 132.0f * s + m)), a };
+    strip = Layout::curveStrip ((float) getWidth(), (float) getHeight(), scale, stripHeight, stripTexts);
+    rootLabel.setBounds (strip.rootLabel);
+    autoDetectButton.setBounds (strip.autoDetect);
+    subPunchButton.setBounds (strip.subPunch);
 }
 
 bool CurveDisplay::inPlot (juce::Point<float> p) const
@@ -358,428 +271,12 @@ void CurveDisplay::endWheelGesture()
 
 void CurveDisplay::paint (juce::Graphics& g)
 {
-    const float s = scale;
-    const auto p = plot();
-    // Nothing in the plot reaches the rounded corners except the dimming veil, so only the veil
-    // pays for a clip that follows them; the areas reach past the sides and are kept inside.
-    juce::Graphics::ScopedSaveState inside (g);
-    g.reduceClipRegion (getLocalBounds());
-    paintGrid (g, p);
-    paintSpectra (g, p);
-    paintCarve (g, p);
-    paintLabels (g, p);
-    if (curves.noSidechainAmount > 0)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        juce::Path clip;
-        clip.addRoundedRectangle (getLocalBounds().toFloat(), 8.0f * s);
-        g.reduceClipRegion (clip);
-        g.setColour (juce::Colour (0xff141414).withAlpha (curves.noSidechainAmount * 0.6f));
-        g.fillRect (0.0f, 0.0f, p.width, p.bottom());
-    }
-    if (g.clipRegionIntersects (getLocalBounds().withTop (plotArea().getBottom())))
-        paintStrip (g);
-    if (curves.noSidechainAmount > 0)
-        paintHelp (g, p, curves.noSidechainAmount);
-    curves.flashLatch = false;
-}
-
-void CurveDisplay::paintGrid (juce::Graphics& g, const Curve::Plot& p)
-{
-    // A handful of thin rectangles: cheaper drawn afresh than a cached picture of the whole
-    // display composited every frame.
-    g.setColour (juce::Colour (0xff262626));
-    const float left = std::max (0.0f, p.bandLeft()), right = std::min (p.width, p.bandRight());
-    if (right > left)
-        for (float db : Curve::gridLevelsDb())
-            g.fillRect (left, p.yDb (db), right - left, 1.0f);
-    for (const auto& line : Curve::gridLines (p, scale))
-        g.fillRect (line.x - 0.5f, p.top, 1.0f, p.height);
-    g.setColour (kInk.withAlpha (0.35f));
-    g.fillRect (p.x (p.root) - 1.0f, p.top, 2.0f, p.height);
-}
-
-namespace
-{
-// Points moved up by `raise`, into reused storage.
-void raisedCopy (const std::vector<juce::Point<float>>& points, float raise, std::vector<juce::Point<float>>& out)
-{
-    out.assign (points.begin(), points.end());
-    for (auto& q : out)
-        q.y -= raise;
-}
-
-// The area under the points first … last of a curve down to `bottom`, with vertical sides.
-void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom, int first, int last)
-{
-    path.clear();
-    path.startNewSubPath (points[(size_t) first].x, bottom);
-    Curve::appendSmoothCurve (path, points, yMin, bottom, true, first, last);
-    path.lineTo (points[(size_t) last].x, bottom);
-    path.closeSubPath();
-}
-
-void areaUnder (juce::Path& path, const std::vector<juce::Point<float>>& points, float yMin, float bottom)
-{
-    areaUnder (path, points, yMin, bottom, 0, (int) points.size() - 1);
-}
-
-// The region between an upper and a lower curve over the same x positions, from point first to
-// point last; `reversedLower` holds the lower curve's points in reverse order.
-void areaBetween (juce::Path& path, const std::vector<juce::Point<float>>& upper, float upperMin,
-                  const std::vector<juce::Point<float>>& reversedLower, float lowerMin, float bottom, int first, int last)
-{
-    const int n = (int) reversedLower.size();
-    path.clear();
-    Curve::appendSmoothCurve (path, upper, upperMin, bottom, false, first, last);
-    Curve::appendSmoothCurve (path, reversedLower, lowerMin, bottom, true, n - 1 - last, n - 1 - first);
-    path.closeSubPath();
-}
-
-// A vertical gradient whose alpha at each height is what stacked layers of the colour leave:
-// layer i alone would have alpha weights[i] × o × (0.78 at the top … 0.06 at the bottom), and
-// stacked they combine as 1 − Π(1 − aᵢ). Between its stops the curve is close to straight.
-juce::ColourGradient stackedGlow (juce::Colour c, float o, std::initializer_list<float> weights, float top, float bottom)
-{
-    constexpr int kStops = 8;
-    const auto alphaAt = [&] (float t)
-    {
-        const float a = o * (0.78f + (0.06f - 0.78f) * t);
-        float clear = 1.0f;
-        for (float w : weights)
-            clear *= 1.0f - w * a;
-        return 1.0f - clear;
-    };
-    juce::ColourGradient gradient (c.withAlpha (alphaAt (0.0f)), 0, top, c.withAlpha (alphaAt (1.0f)), 0, bottom, false);
-    for (int i = 1; i < kStops - 1; ++i)
-    {
-        const float t = (float) i / (float) (kStops - 1);
-        gradient.addColour (t, c.withAlpha (alphaAt (t)));
-    }
-    return gradient;
-}
-} // namespace
-
-void CurveDisplay::paintSpectra (juce::Graphics& g, const Curve::Plot& p)
-{
-    const float s = scale, bottom = p.bottom(), top = p.top;
-    const float held = curves.heldEnvelope;
-    const float bandL = p.bandLeft(), bandR = p.bandRight();
-
-    // Three vertical slices: outside the kick's plausible range everything is drawn fainter.
-    const auto inSlices = [&] (const std::function<void (juce::Rectangle<int>, float)>& draw)
-    {
-        const float edges[] = { -1e6f, bandL, bandR, 1e6f };
-        const float weights[] = { 0.4f, 1.0f, 0.4f };
-        for (int i = 0; i < 3; ++i)
-        {
-            const auto slice = juce::Rectangle<float> (edges[i], -1e6f, edges[i + 1] - edges[i], 2e6f).getSmallestIntegerContainer();
-            if (! g.clipRegionIntersects (slice))
-                continue;
-            juce::Graphics::ScopedSaveState state (g);
-            g.reduceClipRegion (slice);
-            draw (slice, weights[i]);
-        }
-    };
-
-    if (curves.kickVisible)
-    {
-        Curve::samplePoints (p, s, curves.kickCurve.data(), kickPoints);
-        const auto c = Curve::tint (juce::Colour (0xffd98c5f), curves.inactiveAmount);
-        // The glow is three layers of the area under the curve, raised by 4 and 2 units, at a
-        // quarter, a half and the whole of its opacity. Painted as the area under the curve with
-        // the three layers' combined alpha and two thin bands above it, each pixel is filled once;
-        // each slice gets only its own piece of the curve.
-        const float near = 2.0f * s, far = 4.0f * s;
-        raisedCopy (kickPoints, near, nearPoints);
-        raisedCopy (kickPoints, far, farPoints);
-        reversedNear.assign (nearPoints.rbegin(), nearPoints.rend());
-        reversedPoints.assign (kickPoints.rbegin(), kickPoints.rend());
-        inSlices (
-            [&] (juce::Rectangle<int> slice, float weight)
-            {
-                const auto [first, last] = Curve::pointsCovering (kickPoints, (float) slice.getX(), (float) slice.getRight());
-                if (first >= last)
-                    return;
-                const float o = held * weight;
-                areaBetween (kickBand, farPoints, top - far, reversedNear, top - near, bottom, first, last);
-                g.setGradientFill (stackedGlow (c, o, { 0.25f }, top, bottom));
-                g.fillPath (kickBand);
-                areaBetween (kickBand, nearPoints, top - near, reversedPoints, top, bottom, first, last);
-                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f }, top, bottom));
-                g.fillPath (kickBand);
-                areaUnder (kickArea, kickPoints, top, bottom, first, last);
-                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f, 1.0f }, top, bottom));
-                g.fillPath (kickArea);
-            });
-        kickLine.clear();
-        Curve::appendSmoothCurve (kickLine, kickPoints, top, bottom, false);
-        g.setColour (c.withAlpha (0.35f + held * (0.9f - 0.35f)));
-        g.strokePath (kickLine, juce::PathStrokeType (1.3f * s));
-    }
-
-    const auto carve = carveShape();
-    const auto bandGradient = [&] (juce::Colour c, float in, float out)
-    {
-        juce::ColourGradient gradient (c.withAlpha (out), 0, 0, c.withAlpha (out), p.width, 0, false);
-        const auto at = [&] (float x) { return juce::jlimit (0.0, 1.0, (double) (x / std::max (1.0f, p.width))); };
-        gradient.addColour (at (bandL), c.withAlpha (out));
-        gradient.addColour (juce::jmin (1.0, at (bandL) + 0.0001), c.withAlpha (in));
-        gradient.addColour (at (bandR), c.withAlpha (in));
-        gradient.addColour (juce::jmin (1.0, at (bandR) + 0.0001), c.withAlpha (out));
-        return gradient;
-    };
-    if (curves.bassVisible)
-    {
-        const auto& weights = curves.carveWeights.of (carve);
-        for (int j = 0; j < kDisplayPoints; ++j)
-            carvedValues[(size_t) j] =
-                juce::jlimit (0.0f, 1.0f, curves.bassCurve[(size_t) j] - (float) weights[(size_t) j] * curves.displayedDepth / 40.0f);
-        Curve::samplePoints (p, s, curves.bassCurve.data(), bassPoints);
-        Curve::samplePoints (p, s, carvedValues.data(), carvedPoints);
-        const auto fill = Curve::tint (juce::Colour (0xff24448a), curves.inactiveAmount);
-        g.setGradientFill (bandGradient (fill, 0.7f, 0.28f));
-        areaUnder (bassArea, carvedPoints, top, bottom);
-        g.fillPath (bassArea);
-        if (curves.displayedDepth > 0.01f)
-        {
-            reversedPoints.assign (carvedPoints.rbegin(), carvedPoints.rend());
-            areaBetween (bassBetween, bassPoints, top, reversedPoints, top, bottom, 0, (int) bassPoints.size() - 1);
-            g.setGradientFill (bandGradient (fill, 0.2f, 0.08f));
-            g.fillPath (bassBetween);
-        }
-        bassLine.clear();
-        Curve::appendSmoothCurve (bassLine, carvedPoints, top, bottom, false);
-        g.setColour (Curve::tint (juce::Colour (0xff7d9ad6), curves.inactiveAmount));
-        g.strokePath (bassLine, juce::PathStrokeType (1.5f * s));
-    }
-
-    if (curves.overlapVisible && curves.bassVisible && curves.kickVisible)
-    {
-        for (size_t j = 0; j < overlapValues.size(); ++j)
-            overlapValues[j] = std::min (curves.kickCurve[j], carvedValues[j]);
-        Curve::samplePoints (p, s, overlapValues.data(), overlapPoints);
-        const auto colourAt = [] (float t)
-        {
-            return t < 0.5f ? juce::Colour (0xff5a3d8a).interpolatedWith (juce::Colour (0xff9b2d86), 2.0f * t)
-                            : juce::Colour (0xff9b2d86).interpolatedWith (juce::Colour (0xffff2800), 2.0f * (t - 0.5f));
-        };
-        const float x0 = overlapPoints.front().x, x1 = overlapPoints.back().x;
-        juce::ColourGradient gradient;
-        gradient.point1 = { x0, 0 };
-        gradient.point2 = { x1, 0 };
-        float largest = 0;
-        for (const auto& q : overlapPoints)
-        {
-            const float t = juce::jlimit (0.0f, 1.0f, Curve::valueAt (p, curves.coverage.data(), q.x));
-            largest = std::max (largest, t);
-            gradient.addColour (juce::jlimit (0.0, 1.0, (double) ((q.x - x0) / std::max (1.0f, x1 - x0))),
-                                Curve::tint (colourAt (t), curves.inactiveAmount).withAlpha (t));
-        }
-        if (largest > 0.001f)
-        {
-            g.setGradientFill (gradient);
-            areaUnder (overlapArea, overlapPoints, top, bottom);
-            g.fillPath (overlapArea);
-        }
-    }
-}
-
-void CurveDisplay::paintCarve (juce::Graphics& g, const Curve::Plot& p)
-{
-    const float s = scale;
-    const auto carve = carveShape();
-    if (statusLine() != Curve::kNoSidechainText)
-    {
-        // The set carve changes only with the knobs and the size: its dashes are kept.
-        const DashKey key { carve.root, carve.width, carve.slope, carve.depth, p.width, p.top, p.height, s };
-        if (! (key == dashKey) || carveDashes.isEmpty())
-        {
-            dashKey = key;
-            Curve::carvePoints (p, carve, carve.depth, carvePoints);
-            carveCurve.clear();
-            Curve::appendSmoothCurve (carveCurve, carvePoints, p.top, p.bottom(), false);
-            const float dashes[] = { 4.0f * s, 4.0f * s };
-            carveDashes.clear();
-            juce::PathStrokeType (1.25f * s).createDashedStroke (carveDashes, carveCurve, dashes, 2);
-        }
-        g.setColour (juce::Colour (0xffd1c7bd).withAlpha (0.55f));
-        g.fillPath (carveDashes);
-    }
-    Curve::carvePoints (p, carve, (double) carve.depth * curves.envelope, carvePoints);
-    carveCurve.clear();
-    Curve::appendSmoothCurve (carveCurve, carvePoints, p.top, p.bottom(), false);
-    const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
-    g.setColour (juce::Colour (0xff0b0a09));
-    g.strokePath (carveCurve, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded));
-    g.setColour (kInk);
-    g.strokePath (carveCurve, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded));
-}
-
-void CurveDisplay::paintLabels (juce::Graphics& g, const Curve::Plot& p)
-{
-    const float s = scale;
-    g.setFont (Quillforge::lightTextFont (18.0f * s));
-    g.setColour (kInk.withAlpha (0.7f));
-    const float boxTop = p.bottom() - 24.0f * s, boxW = 64.0f * s, boxH = 20.0f * s;
-    for (const auto& line : Curve::gridLines (p, s))
-        if (line.labelled)
-            g.drawText (juce::String ((int) line.hz) + " Hz", juce::Rectangle<float> (line.x - boxW / 2, boxTop, boxW, boxH),
-                        juce::Justification::centred, false);
-    g.drawText (juce::String (Curve::leftEdgeHz (p.root)) + " Hz", juce::Rectangle<float> (28.0f * s, boxTop, boxW, boxH),
-                juce::Justification::centredLeft, false);
-    g.drawText (juce::String (Curve::rightEdgeHz (p.root)) + " Hz", juce::Rectangle<float> (p.width - 28.0f * s - boxW, boxTop, boxW, boxH),
-                juce::Justification::centredRight, false);
-
+    Curve::CurvePicture picture { getLocalBounds(), scale, plot(), state.model(), carveShape(),          state.noSidechain(),
+                                  state.status(),   false, 0.0f,   strip,         plotArea().getBottom() };
     const auto detection = readDetectionStatus (processor);
-    if (detection.hasRoot)
-    {
-        const float x = p.x (detection.rootFrequency);
-        if (x >= 0 && x <= p.width)
-        {
-            juce::Path marker;
-            marker.addTriangle (x, p.bottom() + 3 * s, x - 4 * s, p.bottom() + 9 * s, x + 4 * s, p.bottom() + 9 * s);
-            g.setColour (kInk);
-            g.fillPath (marker);
-        }
-    }
-}
-
-void CurveDisplay::paintStrip (juce::Graphics& g)
-{
-    const float s = scale;
-    g.setColour (kInk.withAlpha (0.4f));
-    for (float x : separatorX)
-        g.fillRect (x - 0.5f, stripItemTop + 4 * s, 1.0f, std::max (0.0f, stripItemHeight - 8 * s));
-
-    g.setColour (kInk);
-    g.setFont (Quillforge::boldTextFont (21.0f * s));
-    g.drawText (juce::String (processor.getRootFrequencyHz(), 2) + " Hz", frequencyField, juce::Justification::centredLeft, false);
-
-    const auto text = statusLine();
-    if (statusCache.source != text || statusCache.scale != s || statusCache.field != statusField || statusCache.fit.fontHeight <= 0)
-    {
-        const auto widthOf = [] (const juce::String& t, float h, float k)
-        {
-            auto f = Quillforge::boldTextFont (h);
-            f.setExtraKerningFactor (k);
-            return f.getStringWidthFloat (t);
-        };
-        statusCache = { text, s, statusField, Curve::fitStatus (text, statusField.getWidth(), s, widthOf) };
-    }
-    auto font = Quillforge::boldTextFont (statusCache.fit.fontHeight);
-    font.setExtraKerningFactor (statusCache.fit.tracking);
-    g.setFont (font);
-    g.drawText (statusCache.fit.text, statusField, juce::Justification::centredRight, false);
-}
-
-const CurveDisplay::HelpLayout& CurveDisplay::helpLayout()
-{
-    // Text measured from glyph outlines: worked out once per scale, not on every frame of a fade.
-    if (help.scale == scale)
-        return help;
-    const float s = scale;
-    // Glyph heights are ink heights: the fonts' line boxes are taller than the letters.
-    const auto inkBox = [] (const juce::Font& f, const juce::String& t)
-    {
-        juce::GlyphArrangement glyphs;
-        glyphs.addLineOfText (f, t, 0, 0);
-        juce::Path outline;
-        glyphs.createPath (outline);
-        return outline.getBounds();
-    };
-    const float h100 = inkBox (Quillforge::boldTextFont (100.0f), "I").getHeight();
-    const auto numeralFont = Quillforge::boldTextFont (h100 > 0 ? 64.0f * s * 100.0f * 0.727f / h100 : 64.0f * s);
-    auto textFont = Quillforge::boldTextFont (21.0f * s);
-    textFont.setExtraKerningFactor (0.012f);
-    const float capI = -inkBox (textFont, "I").getY();
-    const float lineStep = 21.0f * s * 1.25f, margin = 28.0f * s;
-
-    HelpLayout fresh;
-    auto& columns = fresh.columns;
-    columns[0].numeral = "1";
-    columns[0].text = "Insert Thudlantern on your bass track";
-    columns[1].numeral = "2";
-    columns[1].text = "Select your kick as sidechain input";
-    for (auto& c : columns)
-    {
-        c.numeralBox = inkBox (numeralFont, c.numeral);
-        const float limit = 312.0f * s - 3 * margin - c.numeralBox.getWidth();
-        juce::String line;
-        for (const auto& word : juce::StringArray::fromTokens (c.text, " ", ""))
-        {
-            if (line.isEmpty())
-                line = word;
-            else if (textFont.getStringWidthFloat (line + " " + word) > limit)
-            {
-                c.lines.add (line);
-                line = word;
-            }
-            else
-                line += " " + word;
-        }
-        c.lines.add (line);
-        float lo = 1e9f, hi = -1e9f;
-        for (const auto& l : c.lines)
-        {
-            const auto box = inkBox (textFont, l);
-            lo = std::min (lo, box.getX());
-            hi = std::max (hi, box.getRight());
-        }
-        c.left = lo;
-        c.textWidth = hi - lo;
-        c.blockHeight = (float) (c.lines.size() - 1) * lineStep + capI;
-    }
-    const float P = std::round (64.0f * s + std::max ({ columns[0].blockHeight, columns[1].blockHeight, columns[0].numeralBox.getHeight(),
-                                                        columns[1].numeralBox.getHeight() }));
-    const float halfW = std::ceil (3 * margin + std::max (columns[0].numeralBox.getWidth() + columns[0].textWidth,
-                                                          columns[1].numeralBox.getWidth() + columns[1].textWidth));
-    fresh.scale = s;
-    fresh.numeralFont = numeralFont;
-    fresh.textFont = textFont;
-    fresh.P = P;
-    fresh.halfW = halfW;
-    fresh.lineStep = lineStep;
-    fresh.margin = margin;
-    fresh.capI = capI;
-    help = std::move (fresh);
-    return help;
-}
-
-void CurveDisplay::paintHelp (juce::Graphics& g, const Curve::Plot& p, float amount)
-{
-    const float s = scale;
-    const auto& layout = helpLayout();
-    const auto& columns = layout.columns;
-    const float P = layout.P, halfW = layout.halfW, lineStep = layout.lineStep, margin = layout.margin, capI = layout.capI;
-    const auto& numeralFont = layout.numeralFont;
-    const auto& textFont = layout.textFont;
-    const float c = p.width / 2.0f;
-    const juce::Rectangle<float> panel (std::round (c - halfW), std::round (p.top + p.height / 2 - P / 2), 2 * halfW, P);
-    g.setColour (kInk.withAlpha (amount));
-    g.fillRect (panel);
-    const float d = std::round (18.0f * s);
-    g.setColour (juce::Colour (0xff282323).withAlpha (0.4f * amount));
-    g.fillRect (c - 1, panel.getY() + d, 2.0f, P - 2 * d);
-
-    g.setColour (juce::Colour (0xff282323).withAlpha (amount));
-    const float centre = panel.getCentreY();
-    for (int i = 0; i < 2; ++i)
-    {
-        const auto& col = columns[i];
-        const float start = i == 0 ? panel.getX() : c + 1;
-        g.setFont (numeralFont);
-        const float nx = start + margin - col.numeralBox.getX();
-        const float ny = centre - col.numeralBox.getHeight() / 2 - col.numeralBox.getY();
-        g.drawSingleLineText (col.numeral, juce::roundToInt (nx), juce::roundToInt (ny));
-        g.setFont (textFont);
-        const float tx = start + margin + col.numeralBox.getWidth() + margin - col.left;
-        float baseline = centre - col.blockHeight / 2 + capI;
-        for (const auto& l : col.lines)
-        {
-            g.drawSingleLineText (l, juce::roundToInt (tx), juce::roundToInt (baseline));
-            baseline += lineStep;
-        }
-    }
+    picture.hasDetectedRoot = detection.hasRoot;
+    picture.detectedRoot = detection.rootFrequency;
+    painter.paint (g, picture);
+    state.painted();
 }
 } // namespace Thudlantern

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "Editor/Curve/CurveModel.h"
-#include "Editor/Curve/StatusLine.h"
+#include "Editor/Curve/CurveDisplayState.h"
+#include "Editor/Curve/CurvePainter.h"
+#include "Editor/Layout/CurveStrip.h"
 #include "Editor/ReaderClaim.h"
 #include "Editor/Shape/RootJogLabel.h"
 #include "Editor/Timing/DisplayClock.h"
 #include "Editor/Timing/FramePacer.h"
+#include "Editor/Timing/PacedDisplay.h"
 #include "Processor/AnalysisFeeds.h"
 #include "Quillforge/Buttons/SegmentButtons.h"
 #include "Quillforge/Compat/JuceCompat.h"
@@ -22,7 +24,7 @@ namespace Thudlantern
 // The big screen: bass before and after the carve, the kick's live spectrum, their overlap, the
 // carve curve, the frequency grid around the root and, under the plot, the strip with the root,
 // its frequency, the detection buttons and the status line. Drag or wheel the plot to move the root.
-class CurveDisplay : public juce::Component, private juce::Timer
+class CurveDisplay : public juce::Component
 {
 public:
     CurveDisplay (ThudlanternProcessor& processor, VBlankDispatcher* blanks, FramePacer* pacer,
@@ -35,16 +37,18 @@ public:
     float getScale() const noexcept { return scale; }
 
     // One vertical blank at t seconds (the editor's dispatcher calls it; so do tests).
-    void frame (double timestampSeconds);
+    void frame (double timestampSeconds) { paced.frame (timestampSeconds); }
     // The 30 Hz watchdog's work; public so tests can step it.
-    void watchdog();
+    void watchdog() { paced.watchdog(); }
+    // What the frames asked to repaint (tests check that an idle display paints nothing).
+    PacedDisplay& pacing() noexcept { return paced; }
 
     juce::String statusLine() const;
 
     // Drops the cached status fitting and carve dashes (after a font or colour change); the next
     // paint builds them again.
     void invalidateCaches();
-    const Curve::CurveModel& model() const noexcept { return curves; }
+    const Curve::CurveModel& model() const noexcept { return state.model(); }
     bool readsAnalysers() const noexcept { return kickClaim.isHeld() && bassClaim.isHeld() && snapshotClaim.isHeld(); }
     bool isDragging() const noexcept { return dragging; }
     bool isWheelGestureOpen() const noexcept { return wheelGestureOpen; }
@@ -65,7 +69,6 @@ public:
     void resized() override;
 
 private:
-    void timerCallback() override { watchdog(); }
     void update (double dt, bool render);
     void layoutStrip();
     bool inPlot (juce::Point<float>) const;
@@ -73,19 +76,11 @@ private:
     void endWheelGesture();
     Curve::CarveShape carveShape() const;
 
-    void paintGrid (juce::Graphics&, const Curve::Plot&);
-    void paintSpectra (juce::Graphics&, const Curve::Plot&);
-    void paintCarve (juce::Graphics&, const Curve::Plot&);
-    void paintLabels (juce::Graphics&, const Curve::Plot&);
-    void paintStrip (juce::Graphics&);
-    void paintHelp (juce::Graphics&, const Curve::Plot&, float amount);
+    // The processor's published records (and, when asked and this display holds the claims, the
+    // analysers' newest frames) as plain readings.
+    Curve::DisplayReadings read (double dt, bool render, bool fromAnalysers);
 
     ThudlanternProcessor& processor;
-    VBlankDispatcher* blanks;
-    FramePacer* pacer;
-    MillisecondClock clock;
-    int blankHandle = 0;
-    FrameTiming timing;
     AnalysisFeeds feeds;
 
     // One reader per triple buffer: only the display holding all three claims reads them.
@@ -93,12 +88,8 @@ private:
 
     float scale = 1.0f;
     float stripHeight = Curve::kDesignStripHeight;
-    Curve::CurveModel curves;
-    const BassCoverFrame* bassFrame = nullptr;
-    KickSpectrumFrame capturedKick {};
-    double capturedKickRoot = -1.0;
-    std::uint32_t lastLabelRepaint = 0;
-    bool lastPunch = false;
+    Curve::CurveDisplayState state;
+    Curve::CurvePainter painter;
 
     bool dragging = false;
     float dragStartX = 0;
@@ -106,86 +97,17 @@ private:
     bool wheelGestureOpen = false;
     juce::TimedCallback wheelTimer;
 
-    juce::Rectangle<float> frequencyField, statusField;
-    float separatorX[2] {};
-    float stripItemTop = 0, stripItemHeight = 0;
+    Layout::CurveStrip strip;
     // The strip's text widths at scale 1, measured from its fonts once per display.
-    struct StripTextWidths
-    {
-        float rootName, frequency, autoDetect, frequencyInset;
-    };
-    static StripTextWidths measureStripTexts();
-    const StripTextWidths stripTexts = measureStripTexts();
-
-    // Status fitting, keyed by the text, the scale and the field.
-    struct StatusCache
-    {
-        juce::String source;
-        float scale = 0;
-        juce::Rectangle<float> field;
-        Curve::StatusFit fit;
-    } statusCache;
-
-    // The help panel's text layout, keyed by the scale.
-    struct HelpLayout
-    {
-        struct Column
-        {
-            juce::String numeral, text;
-            juce::Rectangle<float> numeralBox;
-            juce::StringArray lines;
-            float left = 0, textWidth = 0, blockHeight = 0;
-        };
-        float scale = -1;
-        Column columns[2];
-        juce::Font numeralFont, textFont;
-        float P = 0, halfW = 0, lineStep = 0, margin = 0, capI = 0;
-    } help;
-    const HelpLayout& helpLayout();
-
-    // The set carve's dashes, keyed by the carve, the plot and the scale.
-    struct DashKey
-    {
-        double root = -1;
-        float width = 0, slope = 0, depth = 0, plotWidth = 0, plotTop = 0, plotHeight = 0, scale = 0;
-        bool operator== (const DashKey& o) const
-        {
-            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && plotWidth == o.plotWidth &&
-                   plotTop == o.plotTop && plotHeight == o.plotHeight && scale == o.scale;
-        }
-    } dashKey;
-
-    // What a painted frame showed besides the moving curves; an unchanged key and curves that did
-    // not move mean the next frame would look the same and is not painted.
-    struct PaintKey
-    {
-        double root = -1;
-        float width = 0, slope = 0, depth = 0;
-        juce::String status;
-        bool hasRoot = false;
-        float detectedRoot = 0;
-        bool operator== (const PaintKey& o) const
-        {
-            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && status == o.status &&
-                   hasRoot == o.hasRoot && detectedRoot == o.detectedRoot;
-        }
-    } lastPainted;
+    static Layout::StripTextWidths measureStripTexts();
+    const Layout::StripTextWidths stripTexts = measureStripTexts();
 
 public:
-    // Frames painted so far (tests check that an idle display paints nothing), and the area the
-    // last one asked to repaint.
-    int paintRequests = 0;
-    juce::Rectangle<int> lastRepaintArea;
     // The plot with the labels and the marker under it: what a frame repaints when only the
     // curves moved.
     juce::Rectangle<int> plotArea() const;
 
 private:
-    // Reused every frame, so painting allocates nothing once the sizes are known.
-    std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
-    std::vector<juce::Point<float>> nearPoints, farPoints, reversedNear, reversedPoints, carvePoints;
-    juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
-    juce::Path carveCurve, carveDashes;
-    Curve::DisplayArray carvedValues {}, overlapValues {};
+    PacedDisplay paced; // last: it steps the members above
 };
 } // namespace Thudlantern

@@ -203,7 +203,7 @@ void CurveModel::advanceDisplayedDepth (float target, std::uint32_t nowMs)
     displayedDepthMs = nowMs;
 }
 
-const std::array<double, kDisplayPoints>& CarveWeights::of (const CarveShape& carve)
+const std::array<double, kDisplayPoints>& CarveWeights::of (const CarveShape& carve) const
 {
     if (carve.root != root || carve.width != width || carve.slope != slope)
     {

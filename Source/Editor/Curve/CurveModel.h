@@ -41,12 +41,13 @@ void boxBlur3 (DisplayArray& values, DisplayArray& scratch, int radius);
 class CarveWeights
 {
 public:
-    const std::array<double, kDisplayPoints>& of (const CarveShape& carve);
+    const std::array<double, kDisplayPoints>& of (const CarveShape& carve) const;
 
 private:
-    std::array<double, kDisplayPoints> weights {};
-    double root = -1.0;
-    float width = -1.0f, slope = -1.0f;
+    // Kept between calls: the shape is the same until the carve changes.
+    mutable std::array<double, kDisplayPoints> weights {};
+    mutable double root = -1.0;
+    mutable float width = -1.0f, slope = -1.0f;
 };
 
 class CurveModel

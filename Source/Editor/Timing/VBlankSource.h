@@ -23,6 +23,9 @@ public:
     {
         attachment = std::make_unique<juce::VBlankAttachment> (&component, [this] { dispatcher.blank(); });
     }
+    // Stops them (the window is still; something slower steps the displays meanwhile).
+    void detach() { attachment.reset(); }
+    bool isAttached() const noexcept { return attachment != nullptr; }
 
     VBlankDispatcher dispatcher;
     FramePacer pacer;

@@ -8,7 +8,7 @@
 namespace Thudlantern
 {
 DisplayTopRow::DisplayTopRow (ThudlanternProcessor& p, VBlankDispatcher* b, FramePacer* fp, MillisecondClock c)
-    : processor (p), blanks (b), pacer (fp), clock (std::move (c))
+    : processor (p), paced (*this, b, fp, std::move (c), [this] (double dt, bool render) { update (dt, render); })
 {
     undoButton.onClick = [this] { processor.undo(); };
     redoButton.onClick = [this] { processor.redo(); };
@@ -25,17 +25,9 @@ DisplayTopRow::DisplayTopRow (ThudlanternProcessor& p, VBlankDispatcher* b, Fram
     }
     mirrorButtons();
     shownHeadroom = TopRow::formatHeadroom (std::nullopt);
-    if (blanks != nullptr)
-        blankHandle = blanks->add ([this] (double t) { frame (t); });
-    startTimerHz (30);
 }
 
-DisplayTopRow::~DisplayTopRow()
-{
-    stopTimer();
-    if (blanks != nullptr)
-        blanks->remove (blankHandle);
-}
+DisplayTopRow::~DisplayTopRow() = default;
 
 void DisplayTopRow::setScale (float s)
 {
@@ -54,24 +46,11 @@ bool DisplayTopRow::sidechainUsable() const
     return m.sidechainChannelCount.load() >= 1 && ! m.sidechainIsCopy.load();
 }
 
-void DisplayTopRow::frame (double t)
-{
-    const auto step = timing.blank (t, pacer, clock());
-    update (step.dt, step.render);
-}
-
-void DisplayTopRow::watchdog()
-{
-    double dt = 0;
-    if (timing.watchdog (clock(), dt))
-        update (dt, true);
-}
-
 void DisplayTopRow::update (double dt, bool render)
 {
     dt = juce::jlimit (0.0, 0.1, dt);
     const auto& m = processor.getMeters();
-    const auto now = clock();
+    const auto now = paced.now();
     bars.update (dt, now, m.takeSidechainPeak(), m.takeCarveBandPeak(), sidechainUsable());
 
     const float dimTarget = (bypassed() || ! sidechainUsable()) ? 1.0f : 0.0f;
@@ -91,7 +70,7 @@ void DisplayTopRow::update (double dt, bool render)
             kickPainted = bars.kickShown;
             bassPainted = bars.bassShown;
             dimPainted = dim;
-            repaint (geometry.kickBar.getUnion (geometry.bassBar).expanded (1.0f).getSmallestIntegerContainer());
+            paced.repaint (geometry.kickBar.getUnion (geometry.bassBar).expanded (1.0f).getSmallestIntegerContainer());
         }
         TopRow::HeadroomInputs in;
         in.bypassed = bypassed();
@@ -106,7 +85,7 @@ void DisplayTopRow::update (double dt, bool render)
         if (text != shownHeadroom)
         {
             shownHeadroom = text;
-            repaint (geometry.headroomBlock.getSmallestIntegerContainer());
+            paced.repaint (geometry.headroomBlock.getSmallestIntegerContainer());
         }
     }
     mirrorButtons();
@@ -145,6 +124,7 @@ void DisplayTopRow::resized()
     const float s = scale;
     const float W = (float) getWidth(), H = (float) getHeight();
     geometry = Layout::topRowGeometry (W, H, s);
+    placeHeadroom();
     const float x0 = geometry.buttonArea.getX(), w = geometry.buttonArea.getWidth();
     juce::Button* buttons[] = { &undoButton, &redoButton, &abButton, &copyButton, &deltaButton, &bypassButton };
     for (int i = 0; i < 6; ++i)
@@ -162,6 +142,29 @@ void DisplayTopRow::resized()
             abButton.segment = shape;
         buttons[i]->repaint();
     }
+}
+
+void DisplayTopRow::placeHeadroom()
+{
+    // Headroom: value and unit on one baseline, the label under them.
+    const float s = scale, H = (float) getHeight();
+    auto& h = headroomPlaces;
+    h.valueFont = Quillforge::boldTextFont (geometry.valueSize);
+    h.unitFont = Quillforge::boldTextFont (geometry.unitSize);
+    h.labelFont = Quillforge::boldTextFont (geometry.labelSize);
+    h.labelFont.setExtraKerningFactor (0.04f);
+    h.unitWidth = h.unitFont.getStringWidthFloat ("dB");
+    const float capital = Layout::glyphHeight (h.labelFont, "H");
+    const float U = 0.64f * H + 1.5f * s + capital;
+    h.valueBaseline = H / 2.0f - U / 2.0f + 0.64f * H;
+    // The label sits on the row's bottom edge; its round letters dip below the baseline, and a
+    // baseline rounded down keeps their last pixel row inside the row at every scale.
+    juce::GlyphArrangement labelGlyphs;
+    labelGlyphs.addLineOfText (h.labelFont, "HEADROOM", 0.0f, 0.0f);
+    juce::Path labelInk;
+    labelGlyphs.createPath (labelInk);
+    h.labelBaseline =
+        std::min (juce::roundToInt (H / 2.0f - U / 2.0f + U), (int) std::floor (H - std::max (0.0f, labelInk.getBounds().getBottom())));
 }
 
 void DisplayTopRow::paint (juce::Graphics& g)
@@ -182,40 +185,30 @@ void DisplayTopRow::paint (juce::Graphics& g)
     drawBar (geometry.kickBar, bars.kickShown, juce::Colour (0xffd98c5f), true);
     drawBar (geometry.bassBar, bars.bassShown, juce::Colour (0xff24448a), false);
 
-    const auto ink = juce::Colour (0xffaa9b87);
-    g.setColour (ink);
-    g.setFont (Quillforge::boldTextFont (16.0f * s));
-    g.drawText ("kick", juce::Rectangle<float> (0, geometry.kickBar.getY(), geometry.labelColumnWidth, geometry.kickBar.getHeight()),
-                juce::Justification::centredLeft, false);
-    g.drawText ("bass", juce::Rectangle<float> (0, geometry.bassBar.getY(), geometry.labelColumnWidth, geometry.bassBar.getHeight()),
-                juce::Justification::centredLeft, false);
+    // A frame that moves the bars repaints only them: the texts are laid out only when uncovered.
+    const juce::Rectangle<float> labels (0, 0, geometry.labelColumnWidth, (float) getHeight());
+    if (g.clipRegionIntersects (labels.getSmallestIntegerContainer()))
+    {
+        g.setColour (juce::Colour (0xffaa9b87));
+        g.setFont (Quillforge::boldTextFont (16.0f * s));
+        g.drawText ("kick", labels.withY (geometry.kickBar.getY()).withHeight (geometry.kickBar.getHeight()),
+                    juce::Justification::centredLeft, false);
+        g.drawText ("bass", labels.withY (geometry.bassBar.getY()).withHeight (geometry.bassBar.getHeight()),
+                    juce::Justification::centredLeft, false);
+    }
 
-    // Headroom: value and unit on one baseline, the label under them.
-    const float H = (float) getHeight();
-    const auto valueFont = Quillforge::boldTextFont (geometry.valueSize);
-    const auto unitFont = Quillforge::boldTextFont (geometry.unitSize);
-    auto labelFont = Quillforge::boldTextFont (geometry.labelSize);
-    labelFont.setExtraKerningFactor (0.04f);
-    const float capital = Layout::glyphHeight (labelFont, "H");
-    const float U = 0.64f * H + 1.5f * s + capital;
-    const float valueBaseline = H / 2.0f - U / 2.0f + 0.64f * H;
-    // The label sits on the row's bottom edge; its round letters dip below the baseline, and a
-    // baseline rounded down keeps their last pixel row inside the row at every scale.
-    juce::GlyphArrangement labelGlyphs;
-    labelGlyphs.addLineOfText (labelFont, "HEADROOM", 0.0f, 0.0f);
-    juce::Path labelInk;
-    labelGlyphs.createPath (labelInk);
-    const int labelBaseline =
-        std::min (juce::roundToInt (H / 2.0f - U / 2.0f + U), (int) std::floor (H - std::max (0.0f, labelInk.getBounds().getBottom())));
-    const float valueW = valueFont.getStringWidthFloat (shownHeadroom), unitW = unitFont.getStringWidthFloat ("dB");
+    const auto& h = headroomPlaces;
     const auto block = geometry.headroomBlock;
-    float x = block.getCentreX() - (valueW + 3.0f * s + unitW) / 2.0f;
-    g.setFont (valueFont);
-    g.drawSingleLineText (shownHeadroom, juce::roundToInt (x), juce::roundToInt (valueBaseline));
-    g.setFont (unitFont);
-    g.drawSingleLineText ("dB", juce::roundToInt (x + valueW + 3.0f * s), juce::roundToInt (valueBaseline));
+    if (! g.clipRegionIntersects (block.getSmallestIntegerContainer()))
+        return;
+    const float valueW = h.valueFont.getStringWidthFloat (shownHeadroom);
+    float x = block.getCentreX() - (valueW + 3.0f * s + h.unitWidth) / 2.0f;
+    g.setFont (h.valueFont);
+    g.drawSingleLineText (shownHeadroom, juce::roundToInt (x), juce::roundToInt (h.valueBaseline));
+    g.setFont (h.unitFont);
+    g.drawSingleLineText ("dB", juce::roundToInt (x + valueW + 3.0f * s), juce::roundToInt (h.valueBaseline));
     g.setColour (juce::Colour (0xff7d756c));
-    g.setFont (labelFont);
-    g.drawSingleLineText ("HEADROOM", juce::roundToInt (block.getCentreX()), labelBaseline, juce::Justification::horizontallyCentred);
+    g.setFont (h.labelFont);
+    g.drawSingleLineText ("HEADROOM", juce::roundToInt (block.getCentreX()), h.labelBaseline, juce::Justification::horizontallyCentred);
 }
 } // namespace Thudlantern

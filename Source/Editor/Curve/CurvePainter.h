@@ -1,0 +1,98 @@
+#pragma once
+
+// Draws the curve display from a computed picture: the grid, the spectra, the carve, the labels,
+// the strip's texts and, without a sidechain, the help panel. It reads nothing else; what it keeps
+// between paints (text fitting, dashes, reused paths) only saves work.
+
+#include "Editor/Curve/CurveModel.h"
+#include "Editor/Curve/StatusLine.h"
+#include "Editor/Layout/CurveStrip.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace Thudlantern::Curve
+{
+// Everything one paint shows.
+struct CurvePicture
+{
+    juce::Rectangle<int> bounds; // the display's own
+    float scale = 1.0f;
+    Plot plot;
+    const CurveModel& curves;
+    CarveShape carve; // as set; its root is the root's frequency
+    bool noSidechain = false;
+    juce::String status;
+    bool hasDetectedRoot = false;
+    float detectedRoot = 0;
+    Layout::CurveStrip strip;
+    int plotAreaBottom = 0; // below it lies the strip
+};
+
+class CurvePainter
+{
+public:
+    void paint (juce::Graphics&, const CurvePicture&);
+
+    // Drops the kept status fitting, help layout and carve dashes (after a font or colour change);
+    // the next paint builds them again.
+    void invalidate();
+
+private:
+    const CurvePicture& pic() const { return *current; }
+    void paintGrid (juce::Graphics&, const Plot&);
+    void paintSpectra (juce::Graphics&, const Plot&);
+    void paintCarve (juce::Graphics&, const Plot&);
+    void paintLabels (juce::Graphics&, const Plot&);
+    void paintStrip (juce::Graphics&);
+    void paintHelp (juce::Graphics&, const Plot&, float amount);
+
+    const CurvePicture* current = nullptr;
+
+    // Status fitting, keyed by the text, the scale and the field.
+    struct StatusCache
+    {
+        juce::String source;
+        float scale = 0;
+        juce::Rectangle<float> field;
+        StatusFit fit;
+    } statusCache;
+
+    // The help panel's text layout, keyed by the scale.
+    struct HelpLayout
+    {
+        struct Column
+        {
+            juce::String numeral, text;
+            juce::Rectangle<float> numeralBox;
+            juce::StringArray lines;
+            float left = 0, textWidth = 0, blockHeight = 0;
+        };
+        float scale = -1;
+        Column columns[2];
+        juce::Font numeralFont, textFont;
+        float P = 0, halfW = 0, lineStep = 0, margin = 0, capI = 0;
+    } help;
+    const HelpLayout& helpLayout();
+
+    // The set carve's dashes, keyed by the carve, the plot and the scale.
+    struct DashKey
+    {
+        double root = -1;
+        float width = 0, slope = 0, depth = 0, plotWidth = 0, plotTop = 0, plotHeight = 0, scale = 0;
+        bool operator== (const DashKey& o) const
+        {
+            return root == o.root && width == o.width && slope == o.slope && depth == o.depth && plotWidth == o.plotWidth &&
+                   plotTop == o.plotTop && plotHeight == o.plotHeight && scale == o.scale;
+        }
+    } dashKey;
+
+    // Reused every frame, so painting allocates nothing once the sizes are known.
+    std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
+    std::vector<juce::Point<float>> nearPoints, farPoints, reversedNear, reversedPoints, carvePoints;
+    juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
+    juce::Path carveCurve, carveDashes;
+    DisplayArray carvedValues {}, overlapValues {};
+};
+} // namespace Thudlantern::Curve
