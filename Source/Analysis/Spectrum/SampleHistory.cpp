@@ -30,7 +30,6 @@ void SampleHistory::prepare (int minimumSamples)
 void SampleHistory::claim (std::uint64_t end) noexcept
 {
     claimed.store (end, std::memory_order_relaxed);
-    std::atomic_thread_fence (std::memory_order_release);
 }
 
 void SampleHistory::push (float x) noexcept
@@ -39,7 +38,7 @@ void SampleHistory::push (float x) noexcept
         return;
     const auto position = written.load (std::memory_order_relaxed);
     claim (position + 1);
-    slots[position & mask].store (x, std::memory_order_relaxed);
+    slots[position & mask].store (x, std::memory_order_release);
     written.store (position + 1, std::memory_order_release);
 }
 
@@ -50,7 +49,7 @@ void SampleHistory::push (const float* samples, int count) noexcept
     const auto position = written.load (std::memory_order_relaxed);
     claim (position + (std::uint64_t) count);
     for (int i = 0; i < count; ++i)
-        slots[(position + (std::uint64_t) i) & mask].store (samples[i], std::memory_order_relaxed);
+        slots[(position + (std::uint64_t) i) & mask].store (samples[i], std::memory_order_release);
     written.store (position + (std::uint64_t) count, std::memory_order_release);
 }
 
@@ -68,12 +67,12 @@ int SampleHistory::read (float* dest, int maxCount) noexcept
 
     const auto count = (int) std::min<std::uint64_t> (newest - readPosition, (std::uint64_t) maxCount);
     for (int i = 0; i < count; ++i)
-        dest[i] = slots[(readPosition + (std::uint64_t) i) & mask].load (std::memory_order_relaxed);
+        dest[i] = slots[(readPosition + (std::uint64_t) i) & mask].load (std::memory_order_acquire);
 
     // Slot p is overwritten once the producer has begun to write p + size. A copy above that saw an
-    // overwriting store also sees the claim made before it (the producer's release fence pairs
-    // with this acquire fence), so a copy made while the producer lapped it is always caught.
-    std::atomic_thread_fence (std::memory_order_acquire);
+    // overwriting store also sees the claim made before it (each slot is stored with release and
+    // loaded with acquire, free on the machines we build for), so a copy made while the producer
+    // lapped it is always caught.
     const auto after = claimed.load (std::memory_order_relaxed);
     if (after - readPosition > size)
     {
