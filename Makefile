@@ -118,7 +118,7 @@ windows-reference: build
 test-windows: windows-configure windows-reference
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
 	@xvfb-run -a scripts/wine-run --ready
-	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS))
+	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure -j$(JOBS))
 
 install: build
 	@cmake --install $(BUILD)
