@@ -83,10 +83,12 @@ public:
             tick();
     }
 
+    // Takes only the state lock, never the one held across a tick: a tick may set parameters,
+    // whose listeners hold the framework's lock while they start the ticker from a host's thread.
     void setRunning (bool shouldRun)
     {
-        const juce::ScopedLock sl (lock);
-        if (! tick || running.load() == shouldRun)
+        const juce::ScopedLock sl (stateLock);
+        if (detached || running.load() == shouldRun)
             return;
         running.store (shouldRun);
         if (shouldRun)
@@ -99,6 +101,8 @@ public:
     {
         const juce::ScopedLock sl (lock);
         tick = nullptr;
+        const juce::ScopedLock state (stateLock);
+        detached = true;
         if (running.exchange (false))
             hub.remove (this);
     }
@@ -108,7 +112,9 @@ public:
     juce::CriticalSection lock; // held while the function runs
 
 private:
-    std::function<void()> tick; // empty once detached; guarded by lock
+    std::function<void()> tick;      // empty once detached; guarded by lock
+    juce::CriticalSection stateLock; // guards detached and the hub's registration; never held across a tick
+    bool detached = false;
     std::atomic<bool> running { false };
     TickHub& hub;
 };
