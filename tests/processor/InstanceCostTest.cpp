@@ -89,6 +89,9 @@ TEST (InstanceThreads, OnlyAnOpenDisplayStartsThreadsOfAnInstanceAndAllShareOneW
 #if ! JUCE_LINUX
     GTEST_SKIP() << "reads thread names from /proc";
 #endif
+    // The thread sanitizer's runtime starts a thread of its own with the first thread the process
+    // creates: let that happen before counting.
+    std::thread ([] {}).join();
     const auto before = threadNames();
 
     std::vector<std::unique_ptr<ThudlanternProcessor>> instances;
