@@ -771,6 +771,8 @@ TEST_F (CalibratorHarness, CountingADetectionHoldsUpNeitherTheTickNorPrepare)
     EXPECT_TRUE (prepared.load());
     releaseCount.signal();
     host.join();
+    // The count's job reads releaseCount until its wait returns: it must be over before the events go.
+    EXPECT_TRUE (calibrator->waitForWorker (5000));
 }
 
 TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)
