@@ -115,12 +115,10 @@ windows-reference: build
 
 # The Windows bundle and tools under Wine, on a virtual display: the validation suite and the
 # comparison with the Linux build.
-# A Wine program that hangs on start-up (seen about one run in three, always the first test
-# started, on a fresh prefix) is run once more rather than failing the run after its timeout.
 test-windows: windows-configure windows-reference
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
 	@xvfb-run -a scripts/wine-run --ready
-	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure --repeat after-timeout:2 -j$(JOBS))
+	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure -j$(JOBS))
 
 install: build
 	@cmake --install $(BUILD)
