@@ -2,6 +2,7 @@
 // thread's share (storing samples) and the analyser thread's share (reading,
 // filtering, decimating and one frame), measured on the same pieces the
 // analyser thread runs, without the thread's 4 ms pacing.
+#include "Analysis/Snapshot/KickSpectrum.h"
 #include "Analysis/Spectrum/BassCoverShaper.h"
 #include "Analysis/Spectrum/SampleHistory.h"
 #include "Analysis/Spectrum/SpectrumPipeline.h"
@@ -114,9 +115,26 @@ void BM_BassCoverShaping (benchmark::State& state)
         benchmark::DoNotOptimize (cover->display[100]);
     }
 }
+
+// The worker's analysis of one captured kick (0.3 s at 48 kHz), which runs after every kick the
+// calibrator catches whether or not a window is open.
+void BM_KickSnapshot (benchmark::State& state)
+{
+    constexpr double rate = 48000.0;
+    std::vector<float> kick ((size_t) (0.3 * rate));
+    for (size_t n = 0; n < kick.size(); ++n)
+        kick[n] = (float) (std::exp (-(double) n / (0.08 * rate)) * std::sin (2.0 * M_PI * 50.0 * (double) n / rate));
+    KickSpectrumAnalyser analyser;
+    for (auto _ : state)
+    {
+        const auto frame = analyser.compute (kick.data(), (int) kick.size(), rate);
+        benchmark::DoNotOptimize (frame.bins[100]);
+    }
+}
 } // namespace
 
 BENCHMARK (BM_PushPer10ms)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (BM_LiveAnalysisPer10ms)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (BM_FrameComputation)->Arg (48000);
 BENCHMARK (BM_BassCoverShaping);
+BENCHMARK (BM_KickSnapshot)->Unit (benchmark::kMicrosecond);

@@ -1,4 +1,5 @@
 #include "Analysis/Snapshot/KickSpectrum.h"
+#include "Analysis/Spectrum/SharedTables.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -27,11 +28,8 @@ void KickSpectrumAnalyser::resize (int windowLength)
     order = 1;
     while ((1 << order) < length)
         ++order;
-    fft = std::make_unique<juce::dsp::FFT> (order);
-
-    window.resize ((size_t) length);
-    for (int k = 0; k < length; ++k)
-        window[(size_t) k] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * k / (length - 1)));
+    fft = sharedFft (order);
+    window = sharedHannWindow (length);
     buffer.assign ((size_t) (2 << order), 0.0f);
     magnitude.resize ((size_t) (1 << (order - 1)));
 }
@@ -54,7 +52,7 @@ KickSpectrumFrame KickSpectrumAnalyser::compute (const float* samples, int count
 
     std::fill (buffer.begin(), buffer.end(), 0.0f);
     for (int k = 0; k < n; ++k)
-        buffer[(size_t) k] = window[(size_t) k] * samples[k];
+        buffer[(size_t) k] = (*window)[(size_t) k] * samples[k];
 
     fft->performRealOnlyForwardTransform (buffer.data(), true);
 

@@ -14,7 +14,8 @@ namespace Thudlantern
 {
 // computeKickSpectrum for a caller that analyses capture after capture: the FFT, its window and
 // the buffers are kept for the next capture of the same length, which is nearly always the case
-// (one rate, a full 0.3 s). Allocates when the length changes: worker threads only.
+// (one rate, a full 0.3 s); the FFT and the window are the process's shared ones. Allocates when
+// the length changes: worker threads only.
 class KickSpectrumAnalyser
 {
 public:
@@ -27,8 +28,9 @@ private:
     void resize (int windowLength);
 
     int length = 0, order = 0;
-    std::unique_ptr<juce::dsp::FFT> fft;
-    std::vector<float> window, buffer;
+    std::shared_ptr<const juce::dsp::FFT> fft;
+    std::shared_ptr<const std::vector<float>> window;
+    std::vector<float> buffer;
     std::vector<double> magnitude;
 };
 

@@ -1,4 +1,5 @@
 #include "Analysis/Snapshot/SpectralPeak.h"
+#include "Analysis/Spectrum/SharedTables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ SpectralPeak::SpectralPeak (int frameLengthToUse, double sampleRate) : frameLeng
     binWidth = sampleRate / static_cast<double> (size);
     lo = std::max (1, static_cast<int> (std::floor (kLowestHz / binWidth)));
     hi = std::min (static_cast<int> (std::ceil (kHighestHz / binWidth)), size / 2);
-    fft = std::make_unique<juce::dsp::FFT> (order);
+    fft = sharedFft (order);
     buffer.resize (static_cast<size_t> (2 * size));
 }
 

@@ -17,7 +17,7 @@ struct SpectralPeakEstimate
 
 // Clarity of the tone of one Hann-windowed frame and whether its strongest partial between
 // 30 Hz and 120 Hz is trustworthy, from a zero-padded power-of-two FFT. Owned by one thread at
-// a time; the FFT and its buffer are made once in the constructor.
+// a time; its buffer is made once in the constructor, and the FFT is the process's shared one.
 class SpectralPeak
 {
 public:
@@ -41,7 +41,7 @@ private:
     double binWidth;
     int lo;
     int hi;
-    std::unique_ptr<juce::dsp::FFT> fft;
+    std::shared_ptr<const juce::dsp::FFT> fft;
     std::vector<float> buffer; // 2 * size floats, as the real-only transform needs
 };
 } // namespace Thudlantern
