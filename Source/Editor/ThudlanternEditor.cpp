@@ -143,7 +143,7 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
         tune.updateText();
     };
 
-    startTimerHz (20);
+    startTimerHz (kPollHz);
     timerCallback();
 
     const auto area = environment.userArea ? environment.userArea() : juce::Rectangle<int>();
@@ -313,20 +313,32 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
 
 void ThudlanternEditor::timerCallback()
 {
+    bool changed = false;
     const bool sync = rawValue (processor, id::releaseSync) > 0.5f;
+    changed |= sync != lastReleaseSync;
     updateReleaseAttachment (sync);
     if (sync)
     {
-        release.setValue (releaseDivisionMs ((int) rawValue (processor, id::releaseSyncDivision)), juce::dontSendNotification);
+        const double synced = releaseDivisionMs ((int) rawValue (processor, id::releaseSyncDivision));
+        changed |= synced != release.getValue();
+        release.setValue (synced, juce::dontSendNotification);
         release.updateText();
     }
     if (processor.isMaxEnabled() != maxMirror)
     {
         maxMirror = processor.isMaxEnabled();
         maxToggle.setToggleState (maxMirror, juce::dontSendNotification);
+        changed = true;
     }
-    shapeDisplay.poll();
+    changed |= shapeDisplay.poll();
     paceStillWindow();
+
+    // What this timer follows changes from the host's side, mostly while the displays run too.
+    // A still window where nothing changed looks four times a second, and at once twenty again.
+    const bool still = environment.followVerticalBlanks && ! vblank.isAttached() && ! changed;
+    const int hz = still ? kStillPollHz : kPollHz;
+    if (getTimerInterval() != 1000 / hz)
+        startTimerHz (hz);
 }
 
 void ThudlanternEditor::paceStillWindow()

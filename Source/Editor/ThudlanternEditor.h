@@ -92,6 +92,9 @@ private:
     void installTuneTexts();
     float releaseDivisionMs (int index) const;
     void paceStillWindow();
+
+    static constexpr int kPollHz = 20, kStillPollHz = 4;
+
     void paintFallback (juce::Graphics&);
     void paintRim (juce::Graphics&, juce::Rectangle<int> area) const;
 

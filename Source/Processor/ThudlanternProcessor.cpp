@@ -60,7 +60,7 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             parameters.addParameterListener (withId->paramID, this);
     // Nothing to listen to before the audio runs or a display watches.
-    rootCalibrator.setTicking (false);
+    rootCalibrator.setTicking (Thudlantern::RootCalibrator::TickPace::paused);
 
     rootCalibrator.onResult = [this] (const Thudlantern::CalibrationResultForUI& result) { positions.handleCalibrationResult (result); };
     // Each live kick frame holds up the level kick curves are scaled against, on the analyser's
@@ -124,7 +124,8 @@ void ThudlanternProcessor::updateTicking()
 {
     if (audioActive.load())
         messageThreadWork.setRunning (true);
-    rootCalibrator.setTicking (audioActive.load() || openDisplays > 0);
+    using Pace = Thudlantern::RootCalibrator::TickPace;
+    rootCalibrator.setTicking (audioActive.load() ? Pace::full : openDisplays > 0 ? Pace::slow : Pace::paused);
 }
 
 Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed)

@@ -134,8 +134,9 @@ TEST (InstanceTicks, AnIdleInstanceHasNoTickAndAHostChangeStillGetsFollowedUp)
 
     processor->setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor->prepareToPlay (sampleRate, blockSize);
+    using Pace = Thudlantern::RootCalibrator::TickPace;
     EXPECT_TRUE (processor->isTicking());
-    EXPECT_TRUE (processor->getRootCalibrator().isTicking()) << "it listens for kicks while the audio runs";
+    EXPECT_EQ (processor->getRootCalibrator().tickPace(), Pace::full) << "it listens for kicks while the audio runs";
 
     // The host deactivates the instance: one last tick picks up what the audio thread flagged,
     // then nothing wakes it.
@@ -143,11 +144,17 @@ TEST (InstanceTicks, AnIdleInstanceHasNoTickAndAHostChangeStillGetsFollowedUp)
     EXPECT_FALSE (processor->getRootCalibrator().isTicking());
     ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor->isTicking(); }));
 
-    // A display open on a deactivated instance watches the calibrator (a request must still time out).
+    // A display open on a deactivated instance watches the calibrator (a request must still time
+    // out), slowly: with no audio nothing else can move it.
     processor->displayOpened();
-    EXPECT_TRUE (processor->getRootCalibrator().isTicking());
+    EXPECT_EQ (processor->getRootCalibrator().tickPace(), Pace::slow);
+    processor->prepareToPlay (sampleRate, blockSize);
+    EXPECT_EQ (processor->getRootCalibrator().tickPace(), Pace::full) << "the audio came back under the open display";
+    processor->releaseResources();
+    EXPECT_EQ (processor->getRootCalibrator().tickPace(), Pace::slow);
     processor->displayClosed();
     EXPECT_FALSE (processor->getRootCalibrator().isTicking());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor->isTicking(); }));
 
     // A change from one of the host's threads while deactivated: what the listeners flagged still
     // happens, and the ticker rests again afterwards. Max mode turns off when a maxed knob moves.

@@ -17,7 +17,11 @@ int samplesFor (double seconds, double rate) { return (int) std::ceil (seconds *
 constexpr int kAnalysisJob = 1;
 } // namespace
 
-RootCalibrator::RootCalibrator (Clock clockToUse) : clock (std::move (clockToUse)), ticker ([this] { timerCallback(); }, kTimerHz) {}
+RootCalibrator::RootCalibrator (Clock clockToUse)
+    : clock (std::move (clockToUse)), ticker ([this] { timerCallback(); }, kTimerHz),
+      slowTicker ([this] { timerCallback(); }, kSlowTimerHz, false)
+{
+}
 
 RootCalibrator::~RootCalibrator()
 {
@@ -27,9 +31,33 @@ RootCalibrator::~RootCalibrator()
     worker.cancelAll();
 }
 
-void RootCalibrator::stopTimer() { ticker.detach(); }
+void RootCalibrator::stopTimer()
+{
+    slowTicker.detach();
+    ticker.detach();
+}
 
-void RootCalibrator::setTicking (bool shouldTick) { ticker.setRunning (shouldTick); }
+void RootCalibrator::setTicking (TickPace pace)
+{
+    // Stop one before starting the other: two paces never tick at once.
+    if (pace == TickPace::full)
+    {
+        slowTicker.setRunning (false);
+        ticker.setRunning (true);
+    }
+    else
+    {
+        ticker.setRunning (false);
+        slowTicker.setRunning (pace == TickPace::slow);
+    }
+}
+
+RootCalibrator::TickPace RootCalibrator::tickPace() const
+{
+    if (ticker.isRunning())
+        return TickPace::full;
+    return slowTicker.isRunning() ? TickPace::slow : TickPace::paused;
+}
 
 void RootCalibrator::prepare (double newSampleRate)
 {

@@ -47,6 +47,16 @@ public:
     };
 
     static constexpr int kTimerHz = 30;
+    // With no audio the cycle only waits out its timeouts: a few looks a second keep a request's
+    // answer prompt without waking the message thread thirty times a second.
+    static constexpr int kSlowTimerHz = 4;
+
+    enum class TickPace
+    {
+        paused,
+        slow,
+        full
+    };
     static constexpr std::uint32_t kListenTimeoutMs = 3000;
     static constexpr std::uint32_t kAudioStalledMs = 2000;
     // A request has ended by this long after the press, result or not: its window, a one-second
@@ -99,10 +109,12 @@ public:
     // still steps the cycle when called. The owner calls it before it destroys what onResult reaches.
     void stopTimer();
 
-    // Any thread but a real-time one: pauses or resumes the ticks. The cycle only moves while the
-    // audio runs or someone watches it, so the owner pauses it otherwise.
-    void setTicking (bool shouldTick);
-    bool isTicking() const { return ticker.isRunning(); }
+    // Any thread but a real-time one: sets how often the cycle steps. It moves only while the audio
+    // runs (full pace) or someone watches it (slow pace is enough with no audio), so the owner
+    // pauses it otherwise.
+    void setTicking (TickPace pace);
+    TickPace tickPace() const;
+    bool isTicking() const { return tickPace() != TickPace::paused; }
 
     // Message thread: each posts a job to the worker and returns at once.
     void clearSpectrum();
@@ -211,8 +223,9 @@ private:
     // Held while the cycle steps, by prepare and by startListening; never while the owner is called.
     juce::CriticalSection cycleLock;
 
-    // Calls timerCallback; its lock spans whole ticks, so stopTimer waits for a delivery too.
-    Quillforge::MessageThreadTicker ticker;
+    // Call timerCallback, at most one of them running; the full-pace ticker's lock spans every
+    // tick, so stopTimer waits for a delivery too.
+    Quillforge::MessageThreadTicker ticker, slowTicker;
 
     // Last, so it is destroyed (and its running job waited for) before anything its jobs touch.
     Quillforge::WorkQueue worker;
