@@ -63,6 +63,9 @@ fi
 
 if [ -n "$plugin" ]; then
   cp -r "$bundle" "$HOME/.vst3/$plugin.vst3"
+  # Ardour takes a cache entry as stale unless it is newer than the module, in whole seconds: a
+  # copy and a scan within the same second leave the plug-in unknown to the headless tools.
+  find "$HOME/.vst3/$plugin.vst3" -exec touch -d '1 minute ago' {} +
   # The headless tools only read Ardour's plug-in cache; its scanner writes it.
   LD_PRELOAD="$preload" LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner "$HOME/.vst3/$plugin.vst3" >"$out/scan.log" 2>&1 \
     || { echo "Ardour's scanner could not read $bundle (see $out/scan.log)" >&2; exit 1; }
