@@ -126,6 +126,14 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     };
 
     addAndMakeVisible (curveDisplay);
+    // The display paints the panel under itself, into the picture it composes its frames on.
+    curveDisplay.setBackdrop (
+        [this] (juce::Graphics& g)
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.setOrigin (-curveDisplay.getPosition());
+            paint (g);
+        });
     addAndMakeVisible (statusRow);
     addAndMakeVisible (shapeDisplay);
 

@@ -60,9 +60,14 @@ public:
     juce::MouseListener& getCornerListener() noexcept { return cornerReleaseListener; }
     const juce::File& getSettingsFile() const noexcept { return environment.settingsFile; }
 
-    // Whether the knobs keep their still parts as pictures (on unless turned off); off, every paint
-    // draws them afresh, which the window benchmark compares the kept pictures with.
-    void setKeptPictures (bool on) { knobLookAndFeel.setLayerCaching (on); }
+    // Whether the knobs keep their still parts as pictures and the curve display composes its
+    // frames on its canvas (on unless turned off); off, every paint draws them afresh, straight
+    // into the window, which the window benchmark compares the kept pictures with.
+    void setKeptPictures (bool on)
+    {
+        knobLookAndFeel.setLayerCaching (on);
+        curveDisplay.setCanvasAllowed (on);
+    }
 
     // The fallback background, for windows whose panel picture cannot be drawn.
     static juce::Colour fallbackShade (float t) noexcept;

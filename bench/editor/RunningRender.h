@@ -5,6 +5,7 @@
 
 #include "Processor/ThudlanternProcessor.h"
 #include "support/ProcessorHarness.h"
+#include "support/Signals.h"
 #include "support/SimulatedClock.h"
 
 #include <algorithm>
@@ -36,16 +37,8 @@ public:
     // One frame's worth of audio, then a moment for the analyser threads to keep up.
     void frame()
     {
-        for (int i = 0; i < kBlock; ++i, ++n)
-        {
-            const float t = (float) n / 48000.0f;
-            const float phase = std::fmod (t, 0.5f);
-            const float kick = phase < 0.12f ? std::sin (6.2831853f * 55.0f * t) * std::exp (-8 * phase) : 0.0f;
-            block.setSample (0, i, 0.3f * std::sin (6.2831853f * 73.4f * t));
-            block.setSample (1, i, block.getSample (0, i));
-            block.setSample (2, i, kick);
-            block.setSample (3, i, kick);
-        }
+        Synthetic::bassUnderKicks (block, n, kBlock);
+        n += kBlock;
         processor.processBlock (block, midi);
         clock.advance (17);
         processor.getRootCalibrator().timerCallback();

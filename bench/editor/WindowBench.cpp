@@ -5,12 +5,13 @@
 // picture at the window's size, the floor any full repaint pays. A resize step (a new size, its
 // layout pass and a full paint) is measured against what the user sees during a corner drag
 // instead: the still picture stretched to the new size.
-// Counters: p95_ms over 600 frames, ref_p95_ms, and ratio = p95_ms / ref_p95_ms (wall time), and
-// cpu_p95_ms and cpu_ref_p95_ms, the same in CPU time of the painting thread. Frames also report
-// live_areas_cpu_p95_ms, the displays' whole areas painted every frame (what a frame cost before
-// the displays said what changed). Whole-window frames also report fresh_cpu_p95_ms, the same
-// frames with every kept picture drawn afresh, and max_pixel_difference, the largest channel
-// difference (of 255) between a window painted from kept pictures and one drawn afresh.
+// Counters: p95_ms over 600 frames after a second of warm-up, ref_p95_ms, and ratio = p95_ms /
+// ref_p95_ms (wall time), and cpu_p95_ms and cpu_ref_p95_ms, the same in CPU time of the painting
+// thread. Frames also report live_areas_cpu_p95_ms, the displays' whole areas painted every frame
+// (what a frame cost before the displays said what changed). Whole-window frames also report
+// fresh_cpu_p95_ms, the same frames with every kept picture drawn afresh and the curve display
+// drawn straight into the window instead of on its canvas, and max_pixel_difference, the largest
+// channel difference (of 255) between a window painted the kept way and one drawn afresh.
 #include "Editor/ThudlanternEditor.h"
 #include "RunningRender.h"
 #include "ThudlanternData.h"
@@ -22,6 +23,9 @@ namespace
 using namespace Thudlantern;
 
 constexpr int kFrames = 600;
+// Frames stepped and painted before the measured ones: the first second after a window opens
+// (colours fading in, the first detection, caches filling) is not what a running window costs.
+constexpr int kWarmUpFrames = 60;
 
 struct P95
 {
@@ -31,12 +35,14 @@ struct P95
 template <typename Step> P95 p95Of (Bench::RunningRender& render, Step&& step)
 {
     std::vector<double> ms, cpu;
-    for (int frame = 0; frame < kFrames; ++frame)
+    for (int frame = 0; frame < kWarmUpFrames + kFrames; ++frame)
     {
         render.frame();
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = Bench::threadCpuMs();
         step (frame);
+        if (frame < kWarmUpFrames)
+            continue;
         ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
         cpu.push_back (Bench::threadCpuMs() - cpuStart);
     }

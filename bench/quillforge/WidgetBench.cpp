@@ -12,9 +12,16 @@
 //   cache); ratio_to_literal = paint time / literal groove render of the same knob.
 // PanelFirstDraw/<width>: a new panel's first draw at that window width on a 1x screen (871: the
 //   picture as it is; 697: the 0.8 window, one full-quality rescale); ratio_to_literal as above.
+//
+// GradientFillComparison/<case>: a display-sized area under a curve (695 x 360 logical pixels on a
+//   2x screen) filled with a gradient by the framework's fillPath and by Quillforge::FastFill,
+//   alternately in the same iterations. Cases: 0 = a vertical gradient of eight stops (the kick's
+//   glow), 1 = a horizontal one with hard steps (the bass area).
+//   framework_ms, fast_ms, speedup = framework / fast, and differing_pixels between the two results.
 
 #include "LiteralGroove.h"
 
+#include "Quillforge/Graphics/FastFill.h"
 #include "Quillforge/Knob/KnobSlider.h"
 #include "Quillforge/Panel/RenderedPanel.h"
 #include "QuillforgeData.h"
@@ -152,8 +159,64 @@ void PanelFirstDraw (benchmark::State& state)
     state.counters["literal_ms"] = 1000.0 * literalCpu / (double) state.iterations();
     state.counters["ratio_to_literal"] = drawCpu / literalCpu;
 }
+
+void GradientFillComparison (benchmark::State& state)
+{
+    const float w = 695, h = 360, k = 2;
+    juce::Path area;
+    area.startNewSubPath (-6, h);
+    for (float x = -6; x <= w + 6; x += 6)
+        area.lineTo (x, h * 0.45f + 90.0f * std::sin (x * 0.021f) + 25.0f * std::sin (x * 0.11f));
+    area.lineTo (w + 6, h);
+    area.closeSubPath();
+
+    juce::ColourGradient gradient;
+    const juce::Colour c (0xffd98c5f);
+    if (state.range (0) == 0)
+    {
+        gradient = juce::ColourGradient (c.withAlpha (0.7f), 0, 16, c.withAlpha (0.05f), 0, h, false);
+        for (int i = 1; i < 7; ++i)
+            gradient.addColour (i / 7.0, c.withAlpha (0.7f - 0.09f * (float) i));
+    }
+    else
+    {
+        gradient = juce::ColourGradient (c.withAlpha (0.28f), 0, 0, c.withAlpha (0.28f), w, 0, false);
+        gradient.addColour (0.1, c.withAlpha (0.28f));
+        gradient.addColour (0.1001, c.withAlpha (0.7f));
+    }
+
+    const auto toPixels = juce::AffineTransform::scale (k);
+    const juce::Rectangle<int> clip (0, 0, (int) (w * k), (int) (h * k));
+    juce::Image framework (juce::Image::RGB, clip.getWidth(), clip.getHeight(), true, juce::SoftwareImageType());
+    auto fast = framework.createCopy();
+    Quillforge::FastFill fill;
+    double frameworkCpu = 0, fastCpu = 0;
+    for (auto _ : state)
+    {
+        double t0 = cpuSeconds();
+        {
+            juce::Graphics g (framework);
+            g.addTransform (toPixels);
+            g.setGradientFill (gradient);
+            g.fillPath (area);
+        }
+        frameworkCpu += cpuSeconds() - t0;
+        t0 = cpuSeconds();
+        fill.fill (fast, clip, area, toPixels, gradient);
+        fastCpu += cpuSeconds() - t0;
+    }
+    int differing = 0;
+    for (int y = 0; y < clip.getHeight(); ++y)
+        for (int x = 0; x < clip.getWidth(); ++x)
+            differing += framework.getPixelAt (x, y) != fast.getPixelAt (x, y) ? 1 : 0;
+    state.counters["framework_ms"] = 1000.0 * frameworkCpu / (double) state.iterations();
+    state.counters["fast_ms"] = 1000.0 * fastCpu / (double) state.iterations();
+    state.counters["speedup"] = frameworkCpu / fastCpu;
+    state.counters["differing_pixels"] = differing;
+}
 } // namespace
 
 BENCHMARK (GrooveComparison)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (CachedKnobRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (PanelFirstDraw)->Arg (871)->Arg (697)->Unit (benchmark::kMillisecond);
+BENCHMARK (GradientFillComparison)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);

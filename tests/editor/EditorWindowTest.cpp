@@ -4,9 +4,13 @@
 #include "Processor/ParameterIds.h"
 #include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
+#include "support/Signals.h"
 #include "support/SimulatedClock.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 namespace Thudlantern
 {
@@ -95,6 +99,67 @@ TEST_F (EditorWindow, AStillWindowLetsGoOfTheVerticalBlanksUntilSomethingMoves)
     setPlain (processor, id::depth, 20.0f); // the carve's picture changes
     editor.timerCallback();
     EXPECT_TRUE (editor.followsVerticalBlanks());
+}
+
+// The curve display composes its frames on a canvas of its own, with the panel under it: the
+// window must look the same as when everything is drawn straight into it, at either density.
+TEST_F (EditorWindow, CurveDisplayOnItsCanvasLooksAsDrawnStraightIntoTheWindow)
+{
+    processor.setBusesLayout (Testing::makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
+    processor.setRateAndBufferSizeDetails (48000.0, 800);
+    processor.prepareToPlay (48000.0, 800);
+    processor.getPositions().startRequestedDetection(); // the kick's level is read against a captured kick
+    auto editor = open();
+    editor->setSize (871, 1169);
+    auto& display = editor->getCurveDisplay();
+    EXPECT_TRUE (display.isOpaque()) << "the window need not paint the panel under it";
+
+    // A bass under a kick every half second, until the display shows both spectra and their overlap.
+    juce::AudioBuffer<float> block (4, 800);
+    juce::MidiBuffer midi;
+    long n = 0;
+    const auto frame = [&] (int i)
+    {
+        Synthetic::bassUnderKicks (block, n, 800);
+        n += 800;
+        processor.processBlock (block, midi);
+        clock.advance (17);
+        processor.getRootCalibrator().timerCallback();
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        editor->blanks().blankAt (i / 60.0);
+    };
+    int i = 0;
+    for (; i < 600 && ! (display.model().kickVisible && display.model().bassVisible && display.model().overlapVisible); ++i)
+        frame (i);
+    for (const int end = i + 12; i < end; ++i) // into the kick's decay
+        frame (i);
+    ASSERT_TRUE (display.model().kickVisible && display.model().bassVisible);
+
+    for (const float density : { 1.0f, 2.0f })
+    {
+        SCOPED_TRACE (density);
+        const auto area = display.getBounds();
+        editor->setKeptPictures (true);
+        const auto onCanvas = editor->createComponentSnapshot (area, true, density);
+        editor->setKeptPictures (false);
+        const auto straight = editor->createComponentSnapshot (area, true, density);
+        editor->setKeptPictures (true);
+        ASSERT_EQ (onCanvas.getBounds(), straight.getBounds());
+
+        int largest = 0, spectrum = 0;
+        for (int y = 0; y < straight.getHeight(); ++y)
+            for (int x = 0; x < straight.getWidth(); ++x)
+            {
+                const auto a = onCanvas.getPixelAt (x, y), b = straight.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                      std::abs (a.getBlue() - b.getBlue()) });
+                spectrum += a.getRed() > a.getBlue() + 40 ? 1 : 0; // the kick's orange
+            }
+        // A coordinate rounded once on the canvas and once in the window may move an edge's
+        // coverage by a level.
+        EXPECT_LE (largest, 1);
+        EXPECT_GT (spectrum, 1000) << "the picture shows the kick";
+    }
 }
 
 TEST_F (EditorWindow, OpensAtTheScaleTheScreenAndTheSavedFileAllow)

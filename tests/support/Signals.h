@@ -82,4 +82,21 @@ inline std::vector<float> kick (const KickShape& shape, double seconds, double s
 
     return x;
 }
+// A bass at 73.4 Hz under a 55 Hz kick every half second, at 48 kHz: samples first … first + count
+// of it into a block whose channels 0 and 1 take the bass and 2 and 3 the kick (any type with
+// setSample, such as juce::AudioBuffer<float>). What the window benchmark and the window's picture
+// tests play.
+template <typename Block> void bassUnderKicks (Block& block, long first, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        const float t = (float) (first + i) / 48000.0f, phase = std::fmod (t, 0.5f);
+        const float kick = phase < 0.12f ? std::sin (6.2831853f * 55.0f * t) * std::exp (-8 * phase) : 0.0f;
+        const float bass = 0.3f * std::sin (6.2831853f * 73.4f * t);
+        block.setSample (0, i, bass);
+        block.setSample (1, i, bass);
+        block.setSample (2, i, kick);
+        block.setSample (3, i, kick);
+    }
+}
 } // namespace Thudlantern::Synthetic

@@ -269,6 +269,45 @@ void CurveDisplay::endWheelGesture()
     processor.endGestures (rootIds());
 }
 
+void CurveDisplay::setBackdrop (std::function<void (juce::Graphics&)> paintBackdrop)
+{
+    backdrop = std::move (paintBackdrop);
+    setOpaque (backdrop != nullptr);
+    repaint();
+}
+
+void CurveDisplay::setCanvasAllowed (bool allowed)
+{
+    canvasAllowed = allowed;
+    if (! allowed)
+        canvas = {};
+    repaint();
+}
+
+bool CurveDisplay::paintOnCanvas (juce::Graphics& g, const Curve::CurvePicture& picture)
+{
+    // Canvas pixels must fall on the window's pixels: a whole density, and a display placed on
+    // whole logical pixels (which layout guarantees).
+    const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int k = juce::roundToInt (density);
+    const auto clip = g.getClipBounds().getIntersection (getLocalBounds());
+    if (! canvasAllowed || backdrop == nullptr || k < 1 || std::abs (density - (float) k) > 1.0e-4f || clip.isEmpty())
+        return false;
+
+    if (canvas.getWidth() != getWidth() * k || canvas.getHeight() != getHeight() * k)
+        canvas = juce::Image (juce::Image::RGB, getWidth() * k, getHeight() * k, false, juce::SoftwareImageType());
+    {
+        juce::Graphics onCanvas (canvas);
+        onCanvas.addTransform (juce::AffineTransform::scale ((float) k));
+        onCanvas.reduceClipRegion (clip);
+        backdrop (onCanvas);
+        Curve::Canvas target { canvas, k, fills };
+        painter.paint (onCanvas, picture, &target);
+    }
+    g.drawImageTransformed (canvas, juce::AffineTransform::scale (1.0f / (float) k));
+    return true;
+}
+
 void CurveDisplay::paint (juce::Graphics& g)
 {
     Curve::CurvePicture picture { getLocalBounds(), scale, plot(), state.model(), carveShape(),          state.noSidechain(),
@@ -276,7 +315,12 @@ void CurveDisplay::paint (juce::Graphics& g)
     const auto detection = readDetectionStatus (processor);
     picture.hasDetectedRoot = detection.hasRoot;
     picture.detectedRoot = detection.rootFrequency;
-    painter.paint (g, picture);
+    if (! paintOnCanvas (g, picture))
+    {
+        if (backdrop != nullptr)
+            backdrop (g);
+        painter.paint (g, picture);
+    }
     state.painted();
 }
 } // namespace Thudlantern

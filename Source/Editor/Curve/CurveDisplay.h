@@ -48,6 +48,16 @@ public:
     // Drops the cached status fitting and carve dashes (after a font or colour change); the next
     // paint builds them again.
     void invalidateCaches();
+
+    // What lies under the display in its window (the panel), painted into a Graphics whose origin
+    // is the display's top-left. With one the display is opaque: it paints that itself and then
+    // composes each frame on a canvas of its own, where the spectra fill several times faster; the
+    // window no longer paints the panel under it.
+    void setBackdrop (std::function<void (juce::Graphics&)> paintBackdrop);
+    // Whether frames are composed on the canvas (when a backdrop is set and the screen's density is
+    // whole). Off, the display draws straight into the window as the framework paints it; the
+    // window benchmark compares the two.
+    void setCanvasAllowed (bool allowed);
     const Curve::CurveModel& model() const noexcept { return state.model(); }
     bool readsAnalysers() const noexcept { return kickClaim.isHeld() && bassClaim.isHeld() && snapshotClaim.isHeld(); }
     bool isDragging() const noexcept { return dragging; }
@@ -90,6 +100,12 @@ private:
     float stripHeight = Curve::kDesignStripHeight;
     Curve::CurveDisplayState state;
     Curve::CurvePainter painter;
+
+    std::function<void (juce::Graphics&)> backdrop;
+    bool canvasAllowed = true;
+    juce::Image canvas; // the display's size times the density, reused while both stay
+    Quillforge::FastFill fills;
+    bool paintOnCanvas (juce::Graphics&, const Curve::CurvePicture&);
 
     bool dragging = false;
     float dragStartX = 0;

@@ -15,11 +15,13 @@ void CurvePainter::invalidate()
     statusCache = {};
     help.scale = -1;
     carveDashes.clear();
+    dashTable.reset();
 }
 
-void CurvePainter::paint (juce::Graphics& g, const CurvePicture& picture)
+void CurvePainter::paint (juce::Graphics& g, const CurvePicture& picture, Canvas* target)
 {
     current = &picture;
+    canvas = target;
     const float s = picture.scale;
     const auto& p = picture.plot;
     // Nothing in the plot reaches the rounded corners except the dimming veil, so only the veil
@@ -43,6 +45,52 @@ void CurvePainter::paint (juce::Graphics& g, const CurvePicture& picture)
         paintStrip (g);
     if (pic().curves.noSidechainAmount > 0)
         paintHelp (g, p, pic().curves.noSidechainAmount);
+}
+
+void CurvePainter::fillGradient (juce::Graphics& g, const juce::Path& path, const juce::ColourGradient& gradient)
+{
+    if (canvas == nullptr)
+    {
+        g.setGradientFill (gradient);
+        g.fillPath (path);
+        return;
+    }
+    // The clip is in whole logical pixels, so at a whole density it is whole canvas pixels too.
+    const int k = canvas->density;
+    canvas->fills.fill (canvas->image, g.getClipBounds() * k, path, juce::AffineTransform::scale ((float) k), gradient);
+}
+
+void CurvePainter::stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type, juce::Colour colour)
+{
+    if (canvas == nullptr)
+    {
+        g.setColour (colour);
+        g.strokePath (path, type);
+        return;
+    }
+    // As Graphics::strokePath does it: the outline made as accurate as the screen's density asks.
+    const int k = canvas->density;
+    type.createStrokedPath (outline, path, {}, (float) k);
+    canvas->fills.fill (canvas->image, g.getClipBounds() * k, outline, juce::AffineTransform::scale ((float) k), colour);
+}
+
+void CurvePainter::fillDashes (juce::Graphics& g, juce::Colour colour)
+{
+    if (canvas == nullptr)
+    {
+        g.setColour (colour);
+        g.fillPath (carveDashes);
+        return;
+    }
+    const int k = canvas->density;
+    const auto area = canvas->image.getBounds();
+    if (! dashTable || dashTableArea != area || dashTableDensity != k)
+    {
+        dashTable.emplace (area, carveDashes, juce::AffineTransform::scale ((float) k));
+        dashTableArea = area;
+        dashTableDensity = k;
+    }
+    canvas->fills.fill (canvas->image, g.getClipBounds() * k, *dashTable, colour);
 }
 
 void CurvePainter::paintGrid (juce::Graphics& g, const Plot& p)
@@ -164,19 +212,15 @@ void CurvePainter::paintSpectra (juce::Graphics& g, const Plot& p)
                     return;
                 const float o = held * weight;
                 areaBetween (kickBand, farPoints, top - far, reversedNear, top - near, bottom, first, last);
-                g.setGradientFill (stackedGlow (c, o, { 0.25f }, top, bottom));
-                g.fillPath (kickBand);
+                fillGradient (g, kickBand, stackedGlow (c, o, { 0.25f }, top, bottom));
                 areaBetween (kickBand, nearPoints, top - near, reversedPoints, top, bottom, first, last);
-                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f }, top, bottom));
-                g.fillPath (kickBand);
+                fillGradient (g, kickBand, stackedGlow (c, o, { 0.25f, 0.5f }, top, bottom));
                 areaUnder (kickArea, kickPoints, top, bottom, first, last);
-                g.setGradientFill (stackedGlow (c, o, { 0.25f, 0.5f, 1.0f }, top, bottom));
-                g.fillPath (kickArea);
+                fillGradient (g, kickArea, stackedGlow (c, o, { 0.25f, 0.5f, 1.0f }, top, bottom));
             });
         kickLine.clear();
         appendSmoothCurve (kickLine, kickPoints, top, bottom, false);
-        g.setColour (c.withAlpha (0.35f + held * (0.9f - 0.35f)));
-        g.strokePath (kickLine, juce::PathStrokeType (1.3f * s));
+        stroke (g, kickLine, juce::PathStrokeType (1.3f * s), c.withAlpha (0.35f + held * (0.9f - 0.35f)));
     }
 
     const auto& carve = pic().carve;
@@ -199,20 +243,17 @@ void CurvePainter::paintSpectra (juce::Graphics& g, const Plot& p)
         samplePoints (p, s, pic().curves.bassCurve.data(), bassPoints);
         samplePoints (p, s, carvedValues.data(), carvedPoints);
         const auto fill = tint (juce::Colour (0xff24448a), pic().curves.inactiveAmount);
-        g.setGradientFill (bandGradient (fill, 0.7f, 0.28f));
         areaUnder (bassArea, carvedPoints, top, bottom);
-        g.fillPath (bassArea);
+        fillGradient (g, bassArea, bandGradient (fill, 0.7f, 0.28f));
         if (pic().curves.displayedDepth > 0.01f)
         {
             reversedPoints.assign (carvedPoints.rbegin(), carvedPoints.rend());
             areaBetween (bassBetween, bassPoints, top, reversedPoints, top, bottom, 0, (int) bassPoints.size() - 1);
-            g.setGradientFill (bandGradient (fill, 0.2f, 0.08f));
-            g.fillPath (bassBetween);
+            fillGradient (g, bassBetween, bandGradient (fill, 0.2f, 0.08f));
         }
         bassLine.clear();
         appendSmoothCurve (bassLine, carvedPoints, top, bottom, false);
-        g.setColour (tint (juce::Colour (0xff7d9ad6), pic().curves.inactiveAmount));
-        g.strokePath (bassLine, juce::PathStrokeType (1.5f * s));
+        stroke (g, bassLine, juce::PathStrokeType (1.5f * s), tint (juce::Colour (0xff7d9ad6), pic().curves.inactiveAmount));
     }
 
     if (pic().curves.overlapVisible && pic().curves.bassVisible && pic().curves.kickVisible)
@@ -239,9 +280,8 @@ void CurvePainter::paintSpectra (juce::Graphics& g, const Plot& p)
         }
         if (largest > 0.001f)
         {
-            g.setGradientFill (gradient);
             areaUnder (overlapArea, overlapPoints, top, bottom);
-            g.fillPath (overlapArea);
+            fillGradient (g, overlapArea, gradient);
         }
     }
 }
@@ -263,18 +303,16 @@ void CurvePainter::paintCarve (juce::Graphics& g, const Plot& p)
             const float dashes[] = { 4.0f * s, 4.0f * s };
             carveDashes.clear();
             juce::PathStrokeType (1.25f * s).createDashedStroke (carveDashes, carveCurve, dashes, 2);
+            dashTable.reset();
         }
-        g.setColour (juce::Colour (0xffd1c7bd).withAlpha (0.55f));
-        g.fillPath (carveDashes);
+        fillDashes (g, juce::Colour (0xffd1c7bd).withAlpha (0.55f));
     }
     Curve::carvePoints (p, carve, (double) carve.depth * pic().curves.envelope, carvePoints);
     carveCurve.clear();
     appendSmoothCurve (carveCurve, carvePoints, p.top, p.bottom(), false);
     const juce::PathStrokeType::JointStyle joint = juce::PathStrokeType::curved;
-    g.setColour (juce::Colour (0xff0b0a09));
-    g.strokePath (carveCurve, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded));
-    g.setColour (kInk);
-    g.strokePath (carveCurve, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded));
+    stroke (g, carveCurve, juce::PathStrokeType (4.4f * s, joint, juce::PathStrokeType::rounded), juce::Colour (0xff0b0a09));
+    stroke (g, carveCurve, juce::PathStrokeType (2.4f * s, joint, juce::PathStrokeType::rounded), kInk);
 }
 
 void CurvePainter::paintLabels (juce::Graphics& g, const Plot& p)

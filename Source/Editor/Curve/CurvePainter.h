@@ -7,9 +7,11 @@
 #include "Editor/Curve/CurveModel.h"
 #include "Editor/Curve/StatusLine.h"
 #include "Editor/Layout/CurveStrip.h"
+#include "Quillforge/Graphics/FastFill.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
 #include <vector>
 
 namespace Thudlantern::Curve
@@ -30,10 +32,22 @@ struct CurvePicture
     int plotAreaBottom = 0; // below it lies the strip
 };
 
+// A picture of the display's own that a paint draws into instead of the window: a software RGB
+// image at `density` pixels per logical pixel, its top-left at the display's. The spectra's areas
+// and the curves' strokes are then filled by Quillforge::FastFill, pixel for pixel as the framework
+// would, at a fraction of the cost; everything else is drawn with the Graphics as before.
+struct Canvas
+{
+    juce::Image& image;
+    int density;
+    Quillforge::FastFill& fills;
+};
+
 class CurvePainter
 {
 public:
-    void paint (juce::Graphics&, const CurvePicture&);
+    // `canvas`, when given, is what `g` paints into.
+    void paint (juce::Graphics& g, const CurvePicture&, Canvas* canvas = nullptr);
 
     // Drops the kept status fitting, help layout and carve dashes (after a font or colour change);
     // the next paint builds them again.
@@ -41,6 +55,9 @@ public:
 
 private:
     const CurvePicture& pic() const { return *current; }
+    void fillGradient (juce::Graphics&, const juce::Path&, const juce::ColourGradient&);
+    void stroke (juce::Graphics&, const juce::Path&, const juce::PathStrokeType&, juce::Colour);
+    void fillDashes (juce::Graphics&, juce::Colour);
     void paintGrid (juce::Graphics&, const Plot&);
     void paintSpectra (juce::Graphics&, const Plot&);
     void paintCarve (juce::Graphics&, const Plot&);
@@ -49,6 +66,7 @@ private:
     void paintHelp (juce::Graphics&, const Plot&, float amount);
 
     const CurvePicture* current = nullptr;
+    Canvas* canvas = nullptr; // during a paint
 
     // Status fitting, keyed by the text, the scale and the field.
     struct StatusCache
@@ -92,7 +110,12 @@ private:
     std::vector<juce::Point<float>> kickPoints, bassPoints, carvedPoints, overlapPoints;
     std::vector<juce::Point<float>> nearPoints, farPoints, reversedNear, reversedPoints, carvePoints;
     juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
-    juce::Path carveCurve, carveDashes;
+    juce::Path carveCurve, carveDashes, outline;
+    // The dashes' edge table on a canvas, over the whole canvas; made again with the dashes or
+    // when the canvas's size or density changes.
+    std::optional<juce::EdgeTable> dashTable;
+    juce::Rectangle<int> dashTableArea;
+    int dashTableDensity = 0;
     DisplayArray carvedValues {}, overlapValues {};
 };
 } // namespace Thudlantern::Curve
