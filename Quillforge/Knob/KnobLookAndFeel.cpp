@@ -282,6 +282,15 @@ const KnobLookAndFeel::Layers* KnobLookAndFeel::layersFor (juce::Graphics& g, co
             layerCache.splice (layerCache.begin(), layerCache, it);
             return &layerCache.front().second;
         }
+    if (const auto seen = std::find (askedOnce.begin(), askedOnce.end(), key); seen != askedOnce.end())
+        askedOnce.erase (seen);
+    else
+    {
+        askedOnce.push_front (std::move (key));
+        if (askedOnce.size() > layerCacheLimit)
+            askedOnce.pop_back();
+        return nullptr;
+    }
 
     // Drawn over the whole knob, then cut to the pixels that have ink: compositing skips the
     // transparent rest.

@@ -99,6 +99,7 @@ public:
     {
         layerCaching = on;
         layerCache.clear();
+        askedOnce.clear();
     }
     size_t layerCacheEntries() const { return layerCache.size(); }
 
@@ -146,6 +147,10 @@ private:
     // Most recently used first; a window's knobs at its size and one size before it fit.
     static constexpr size_t layerCacheLimit = 24;
     std::list<std::pair<LayerKey, Layers>> layerCache;
+    // Keys asked for once and not kept: a size is kept only when it is painted a second time, so
+    // the steps of a resize, each painted once, draw afresh instead of making pictures for nothing.
+    // Most recent first, as many as the cache holds.
+    std::list<LayerKey> askedOnce;
     bool layerCaching = true;
 
     juce::Colour tickColour;

@@ -175,13 +175,32 @@ TEST_F (KnobPicture, KeptLayersLookLikeAFreshDrawing)
         c.change (knob);
         for (int k : { 1, 2 })
         {
+            // A size is kept from its second paint on.
+            const auto before = lnf.layerCacheEntries();
+            paintKnobAt (knob, k);
+            EXPECT_EQ (lnf.layerCacheEntries(), before) << c.what << ": the first paint keeps nothing new";
             const auto kept = paintKnobAt (knob, k);
-            EXPECT_GT (lnf.layerCacheEntries(), 0u);
+            EXPECT_GT (lnf.layerCacheEntries(), 0u) << c.what;
             knob.setLookAndFeel (&fresh);
             const auto drawn = paintKnobAt (knob, k);
             knob.setLookAndFeel (&lnf);
             EXPECT_LE (largestChannelDifference (kept, drawn), 2) << c.what << " at density " << k;
         }
     }
+}
+// The steps of a resize are each painted once: they draw afresh and keep no pictures, which
+// would cost more to make than the one paint they serve.
+TEST_F (KnobPicture, ASizeIsKeptOnlyOnceItIsPaintedAgain)
+{
+    for (int width : { 140, 150, 160, 170 })
+    {
+        knob.setBounds (0, 0, width, width + 40);
+        paintKnobAt (knob, 1);
+    }
+    EXPECT_EQ (lnf.layerCacheEntries(), 0u);
+    paintKnobAt (knob, 1);
+    EXPECT_EQ (lnf.layerCacheEntries(), 1u);
+    paintKnobAt (knob, 1);
+    EXPECT_EQ (lnf.layerCacheEntries(), 1u);
 }
 } // namespace

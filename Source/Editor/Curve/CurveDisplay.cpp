@@ -294,8 +294,15 @@ bool CurveDisplay::paintOnCanvas (juce::Graphics& g, const Curve::CurvePicture& 
     if (! canvasAllowed || backdrop == nullptr || k < 1 || std::abs (density - (float) k) > 1.0e-4f || clip.isEmpty())
         return false;
 
-    if (canvas.getWidth() != getWidth() * k || canvas.getHeight() != getHeight() * k)
-        canvas = juce::Image (juce::Image::RGB, getWidth() * k, getHeight() * k, false, juce::SoftwareImageType());
+    // The canvas only grows, in steps, so that the steps of a resize do not each make a new one;
+    // the display draws into its top-left corner and the window's clip keeps the rest out.
+    const int w = getWidth() * k, h = getHeight() * k;
+    if (canvas.getWidth() < w || canvas.getHeight() < h)
+    {
+        const auto grown = [] (int needed, int had) { return needed <= had ? had : (needed + 127) / 128 * 128; };
+        canvas =
+            juce::Image (juce::Image::RGB, grown (w, canvas.getWidth()), grown (h, canvas.getHeight()), false, juce::SoftwareImageType());
+    }
     {
         juce::Graphics onCanvas (canvas);
         onCanvas.addTransform (juce::AffineTransform::scale ((float) k));
@@ -304,7 +311,7 @@ bool CurveDisplay::paintOnCanvas (juce::Graphics& g, const Curve::CurvePicture& 
         Curve::Canvas target { canvas, k, fills };
         painter.paint (onCanvas, picture, &target);
     }
-    g.drawImageTransformed (canvas, juce::AffineTransform::scale (1.0f / (float) k));
+    g.drawImageTransformed (canvas.getClippedImage ({ 0, 0, w, h }), juce::AffineTransform::scale (1.0f / (float) k));
     return true;
 }
 

@@ -103,7 +103,7 @@ private:
 
     std::function<void (juce::Graphics&)> backdrop;
     bool canvasAllowed = true;
-    juce::Image canvas; // the display's size times the density, reused while both stay
+    juce::Image canvas; // at least the display's size times the density
     Quillforge::FastFill fills;
     bool paintOnCanvas (juce::Graphics&, const Curve::CurvePicture&);
 
