@@ -357,15 +357,27 @@ void ThudlanternEditor::paceStillWindow()
     if (! environment.followVerticalBlanks)
         return;
     const auto still = [this] { return curveDisplay.pacing().isQuiet() && statusRow.pacing().isQuiet(); };
+    // While this timer steps the displays it is their watchdog too.
+    const auto watch = [this] (bool on)
+    {
+        curveDisplay.pacing().setWatchdogRunning (on);
+        statusRow.pacing().setWatchdogRunning (on);
+    };
     if (vblank.isAttached())
     {
         if (still())
+        {
             vblank.detach();
+            watch (false);
+        }
         return;
     }
     vblank.dispatcher.blank();
     if (! still())
+    {
         vblank.attachTo (*this);
+        watch (true);
+    }
 }
 
 bool ThudlanternEditor::keyPressed (const juce::KeyPress& key)

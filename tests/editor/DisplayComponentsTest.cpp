@@ -228,6 +228,31 @@ TEST_F (RootJogTest, TypedNotesAreOneGestureAndBadTextChangesNothing)
     EXPECT_EQ (gestures.begun, begun);
 }
 
+// A framework text box keeps the framework polling the mouse even while hidden: the label has one
+// only while the user types.
+TEST_F (RootJogTest, TheTextBoxExistsOnlyWhileTheUserTypes)
+{
+    RootJogLabel label (processor);
+    label.setBounds (0, 0, 80, 32);
+    EXPECT_FALSE (label.hasTextBox());
+    const juce::Point<float> at { 20, 16 };
+    label.mouseDoubleClick (mouseAt (label, at, at));
+    EXPECT_TRUE (label.isEditing());
+    label.commitText ("D2");
+    EXPECT_EQ (label.currentText(), "D2");
+    EXPECT_FALSE (label.isEditing());
+    Testing::pumpMessages();
+    EXPECT_FALSE (label.hasTextBox());
+
+    // Typed again straight after, before the old box has gone: the new typing keeps its box.
+    label.mouseDoubleClick (mouseAt (label, at, at));
+    label.commitText ("E2");
+    label.mouseDoubleClick (mouseAt (label, at, at));
+    Testing::pumpMessages();
+    EXPECT_TRUE (label.isEditing());
+    EXPECT_TRUE (label.hasTextBox());
+}
+
 TEST_F (RootJogTest, ClosingMidJogEndsTheGesture)
 {
     {

@@ -92,6 +92,8 @@ TEST_F (EditorWindow, AStillWindowLetsGoOfTheVerticalBlanksUntilSomethingMoves)
         editor.blanks().blankAt (i / 60.0);
     editor.timerCallback();
     EXPECT_FALSE (editor.followsVerticalBlanks());
+    EXPECT_FALSE (editor.getCurveDisplay().pacing().isWatchdogRunning()) << "the window's timer steps it now";
+    EXPECT_FALSE (editor.getStatusRow().pacing().isWatchdogRunning());
     for (int i = 0; i < 10; ++i) // still: the timer steps the displays and nothing asks for more
         editor.timerCallback();
     EXPECT_FALSE (editor.followsVerticalBlanks());
@@ -99,6 +101,8 @@ TEST_F (EditorWindow, AStillWindowLetsGoOfTheVerticalBlanksUntilSomethingMoves)
     setPlain (processor, id::depth, 20.0f); // the carve's picture changes
     editor.timerCallback();
     EXPECT_TRUE (editor.followsVerticalBlanks());
+    EXPECT_TRUE (editor.getCurveDisplay().pacing().isWatchdogRunning());
+    EXPECT_TRUE (editor.getStatusRow().pacing().isWatchdogRunning());
 }
 
 // The curve display composes its frames on a canvas of its own, with the panel under it: the

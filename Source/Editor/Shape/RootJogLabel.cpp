@@ -16,18 +16,7 @@ const juce::StringArray& rootGestureIds()
 }
 } // namespace
 
-RootJogLabel::RootJogLabel (ThudlanternProcessor& p) : processor (p)
-{
-    editor.setMultiLine (false);
-    editor.setJustification (juce::Justification::centredLeft);
-    editor.setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0d0e0f));
-    editor.setColour (juce::TextEditor::textColourId, juce::Colour (0xffaa9b87));
-    editor.setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff617a61));
-    editor.onReturnKey = [this] { commitText (editor.getText()); };
-    editor.onEscapeKey = [this] { hideEditor(); };
-    editor.onFocusLost = [this] { hideEditor(); };
-    addChildComponent (editor);
-}
+RootJogLabel::RootJogLabel (ThudlanternProcessor& p) : processor (p) {}
 
 RootJogLabel::~RootJogLabel() { closeDrag(); }
 
@@ -89,12 +78,26 @@ void RootJogLabel::closeDrag()
 
 void RootJogLabel::mouseDoubleClick (const juce::MouseEvent&)
 {
-    editor.setText (currentText(), juce::dontSendNotification);
-    editor.setFont (Quillforge::boldTextFont (26.0f * scale));
-    editor.setVisible (true);
-    editor.toFront (true);
-    editor.grabKeyboardFocus();
-    editor.selectAll();
+    if (editor == nullptr)
+    {
+        editor = std::make_unique<juce::TextEditor>();
+        editor->setMultiLine (false);
+        editor->setJustification (juce::Justification::centredLeft);
+        editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0d0e0f));
+        editor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffaa9b87));
+        editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff617a61));
+        editor->onReturnKey = [this] { commitText (editor->getText()); };
+        editor->onEscapeKey = [this] { hideEditor(); };
+        editor->onFocusLost = [this] { hideEditor(); };
+        addChildComponent (*editor);
+        resized();
+    }
+    editor->setText (currentText(), juce::dontSendNotification);
+    editor->setFont (Quillforge::boldTextFont (26.0f * scale));
+    editor->setVisible (true);
+    editor->toFront (true);
+    editor->grabKeyboardFocus();
+    editor->selectAll();
 }
 
 void RootJogLabel::commitText (const juce::String& text)
@@ -110,15 +113,29 @@ void RootJogLabel::commitText (const juce::String& text)
 
 void RootJogLabel::hideEditor()
 {
-    editor.setVisible (false);
+    if (editor == nullptr)
+        return;
+    editor->setVisible (false);
     repaint();
+    // The box is still inside one of its own callbacks here: it goes once they have returned,
+    // unless a new typing has taken it up meanwhile.
+    juce::MessageManager::callAsync (
+        [self = juce::Component::SafePointer<RootJogLabel> (this), retired = editor.get()]
+        {
+            if (self != nullptr && self->editor.get() == retired && ! retired->isVisible())
+                self->editor.reset();
+        });
 }
 
-void RootJogLabel::resized() { editor.setBounds (getLocalBounds()); }
+void RootJogLabel::resized()
+{
+    if (editor != nullptr)
+        editor->setBounds (getLocalBounds());
+}
 
 void RootJogLabel::paint (juce::Graphics& g)
 {
-    if (editor.isVisible())
+    if (isEditing())
         return;
     const float s = scale;
     const auto b = getLocalBounds().toFloat();

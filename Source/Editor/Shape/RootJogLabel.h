@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 class ThudlanternProcessor;
 
 namespace Thudlantern
@@ -16,7 +18,9 @@ public:
 
     void setScale (float s) { scale = s; }
     bool isDragging() const noexcept { return dragOpen; }
-    bool isEditing() const noexcept { return editor.isVisible(); }
+    bool isEditing() const noexcept { return editor != nullptr && editor->isVisible(); }
+    // Whether a text box exists: only from a double-click until the typing ends (tests check it).
+    bool hasTextBox() const noexcept { return editor != nullptr; }
 
     // The index root + 12 × oct now set, and its text.
     int currentIndex() const;
@@ -38,7 +42,10 @@ private:
     void hideEditor();
 
     ThudlanternProcessor& processor;
-    juce::TextEditor editor;
+    // Made for each typing and dropped after it: a framework text box, even hidden, keeps the
+    // framework polling the mouse ten times a second and its caret blinking, in a window that
+    // should not wake at all while nothing moves.
+    std::unique_ptr<juce::TextEditor> editor;
     int dragStartIndex = 0;
     float scale = 1.0f;
     bool dragOpen = false;

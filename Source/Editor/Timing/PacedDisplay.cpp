@@ -42,6 +42,14 @@ void PacedDisplay::repaint (juce::Component& child)
     child.repaint();
 }
 
+void PacedDisplay::setWatchdogRunning (bool running)
+{
+    if (! running)
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimerHz (4);
+}
+
 void PacedDisplay::watchdog()
 {
     double dt = 0;

@@ -28,6 +28,10 @@ public:
     void frame (double timestampSeconds);
     // The watchdog's work; public so tests can step it.
     void watchdog();
+    // The window stops the watchdog while it steps the display from a timer of its own instead of
+    // the blanks (a still window), and starts it again with the blanks.
+    void setWatchdogRunning (bool running);
+    bool isWatchdogRunning() const { return isTimerRunning(); }
 
     std::uint32_t now() const { return clock(); }
 
