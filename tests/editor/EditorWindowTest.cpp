@@ -139,7 +139,9 @@ TEST_F (EditorWindow, CurveDisplayOnItsCanvasLooksAsDrawnStraightIntoTheWindow)
         frame (i);
     ASSERT_TRUE (display.model().kickVisible && display.model().bassVisible);
 
-    for (const float density : { 1.0f, 2.0f })
+    // 1.5: no canvas (its pixels would not fall on the window's), the display paints the panel
+    // and itself straight into the window.
+    for (const float density : { 1.0f, 2.0f, 1.5f })
     {
         SCOPED_TRACE (density);
         const auto area = display.getBounds();
