@@ -82,6 +82,7 @@ inline std::vector<float> kick (const KickShape& shape, double seconds, double s
 
     return x;
 }
+
 // A bass at 73.4 Hz under a 55 Hz kick every half second, at 48 kHz: samples first … first + count
 // of it into a block whose channels 0 and 1 take the bass and 2 and 3 the kick (any type with
 // setSample, such as juce::AudioBuffer<float>). What the window benchmark and the window's picture

@@ -7,7 +7,7 @@ PacedDisplay::PacedDisplay (juce::Component& d, VBlankDispatcher* b, FramePacer*
 {
     if (blanks != nullptr)
         blankHandle = blanks->add ([this] (double t) { frame (t); });
-    startTimerHz (30);
+    startTimerHz (kSteppingHz);
 }
 
 PacedDisplay::~PacedDisplay()
@@ -47,7 +47,7 @@ void PacedDisplay::setWatchdogRunning (bool running)
     if (! running)
         stopTimer();
     else if (! isTimerRunning())
-        startTimerHz (4);
+        startTimerHz (kLookingHz);
 }
 
 void PacedDisplay::watchdog()
@@ -56,7 +56,7 @@ void PacedDisplay::watchdog()
     const bool stepping = timing.watchdog (clock(), dt);
     // Waking 30 times a second only to find that blanks came costs an idle window more than all
     // its drawing; four looks a second notice silence soon enough.
-    const int hz = stepping ? 30 : 4;
+    const int hz = stepping ? kSteppingHz : kLookingHz;
     if (getTimerInterval() != 1000 / hz)
         startTimerHz (hz);
     if (stepping)

@@ -61,6 +61,8 @@ private:
     int blankHandle = 0;
     FrameTiming timing;
     static constexpr int kQuietSteps = 30;
+    // The watchdog steps at 30 Hz while no blanks come and looks four times a second while they do.
+    static constexpr int kSteppingHz = 30, kLookingHz = 4;
     int requests = 0, stepsSinceRepaint = 0;
     juce::Rectangle<int> lastArea;
     juce::RectangleList<int> areas;
