@@ -115,10 +115,15 @@ windows-reference: build
 
 # The Windows bundle and tools under Wine, on a virtual display: the validation suite and the
 # comparison with the Linux build.
+# A test that times out is run once more, and both runs show in the output. Once in about sixty
+# runs, the parameters-from-two-threads check of the hosted Windows bundle stopped after starting,
+# with nothing printed. It was not seen again in fifty runs of that test alone and beside the
+# fifty-window test, and never on Linux or under the thread sanitizer. A second timeout still fails
+# the run.
 test-windows: windows-configure windows-reference
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
 	@xvfb-run -a scripts/wine-run --ready
-	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure -j$(JOBS))
+	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure --repeat after-timeout:2 -j$(JOBS))
 
 install: build
 	@cmake --install $(BUILD)
