@@ -122,10 +122,14 @@ void ThudlanternProcessor::releaseResources()
 
 void ThudlanternProcessor::updateTicking()
 {
-    if (audioActive.load())
+    // The pace is read and set as one step: a display opening on the message thread while a host's
+    // thread prepares or releases must not leave the pace of the other's view behind.
+    const std::lock_guard<std::mutex> deciding (pacing);
+    const bool active = audioActive.load();
+    if (active)
         messageThreadWork.setRunning (true);
     using Pace = Thudlantern::RootCalibrator::TickPace;
-    rootCalibrator.setTicking (audioActive.load() ? Pace::full : openDisplays > 0 ? Pace::slow : Pace::paused);
+    rootCalibrator.setTicking (active ? Pace::full : openDisplays.load() > 0 ? Pace::slow : Pace::paused);
 }
 
 Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed)
@@ -309,8 +313,7 @@ void ThudlanternProcessor::runMessageThreadWork()
     maxMode.runFollowUps();
     history.recordIfDue();
 
-    if (! audioActive.load())
-        messageThreadWork.setRunning (false);
+    messageThreadWork.pauseIfIdle ([this] { return audioActive.load(); });
 }
 
 void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f); }

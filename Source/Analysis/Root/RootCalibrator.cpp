@@ -39,6 +39,9 @@ void RootCalibrator::stopTimer()
 
 void RootCalibrator::setTicking (TickPace pace)
 {
+    // Two callers on different threads must not interleave their switches: both tickers would end
+    // up running, or neither with a pace asked for.
+    const std::lock_guard<std::mutex> switching (paceLock);
     // Stop one before starting the other: two paces never tick at once.
     if (pace == TickPace::full)
     {
@@ -54,6 +57,7 @@ void RootCalibrator::setTicking (TickPace pace)
 
 RootCalibrator::TickPace RootCalibrator::tickPace() const
 {
+    const std::lock_guard<std::mutex> switching (paceLock);
     if (ticker.isRunning())
         return TickPace::full;
     return slowTicker.isRunning() ? TickPace::slow : TickPace::paused;

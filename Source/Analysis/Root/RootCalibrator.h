@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace Thudlantern
@@ -222,6 +223,9 @@ private:
 
     // Held while the cycle steps, by prepare and by startListening; never while the owner is called.
     juce::CriticalSection cycleLock;
+
+    // Serialises setTicking and tickPace; never held across a tick.
+    mutable std::mutex paceLock;
 
     // Call timerCallback, at most one of them running; the full-pace ticker's lock spans every
     // tick, so stopTimer waits for a delivery too.
