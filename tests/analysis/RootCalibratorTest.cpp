@@ -676,14 +676,71 @@ TEST_F (CalibratorHarness, PrepareDropsQueuedAnalysisButNeverASnapshotRestore)
     calibrator->prepare (48000.0);
 
     ASSERT_TRUE (calibrator->waitForWorker (5000));
-    // Every restore was given back, so later saves never wait on the worker.
-    EXPECT_FALSE (calibrator->hasRestorePending());
-    EXPECT_TRUE (calibrator->waitForPendingRestores());
-    const auto& stored = calibrator->acquireStateSnapshot();
+    const auto& stored = calibrator->getSnapshots().stateSnapshots.acquire();
     ASSERT_TRUE (stored.valid);
     EXPECT_FLOAT_EQ (stored.peak, saved.peak);
     EXPECT_FLOAT_EQ (stored.bins[kDisplayPoints - 1], 1.0f);
 }
+
+// A save asks for the snapshot as the restores and clears posted so far leave it, whether or not
+// the shared job thread has got to them: another instance may be holding it for seconds.
+struct QueuedSnapshotCase
+{
+    const char* name;
+    const char* jobs;  // in order: 'a' and 'b' restore two saved snapshots, 'c' clears
+    char savedBefore;  // what a save finds while the jobs wait: 'a', 'b' or '-' for none
+};
+
+const QueuedSnapshotCase kQueuedSnapshots[] = {
+    { "restore", "a", 'a' },
+    { "restore then clear", "ac", '-' },
+    { "clear then restore", "ca", 'a' },
+    { "two restores", "ab", 'b' },
+    { "restore clear restore", "bca", 'a' },
+};
+
+class QueuedSnapshots : public CalibratorHarness, public ::testing::WithParamInterface<QueuedSnapshotCase>
+{
+};
+
+TEST_P (QueuedSnapshots, ASaveFindsWhatTheQueuedJobsWillLeave)
+{
+    auto savedFrame = [] (float peak)
+    {
+        KickSpectrumFrame frame {};
+        frame.bins[100] = 1.0f;
+        frame.peak = peak;
+        frame.valid = true;
+        return frame;
+    };
+    auto name = [] (const KickSpectrumFrame& frame) { return ! frame.valid ? '-' : frame.peak == 1.0f ? 'a' : 'b'; };
+
+    Quillforge::WorkQueue otherInstance;
+    juce::WaitableEvent busyStarted, busyOver;
+    otherInstance.post (
+        [&]
+        {
+            busyStarted.signal();
+            busyOver.wait (5000);
+        });
+    ASSERT_TRUE (busyStarted.wait (5000));
+
+    for (const char* job = GetParam().jobs; *job != 0; ++job)
+    {
+        if (*job == 'c')
+            calibrator->clearSpectrum();
+        else
+            calibrator->restoreSpectrum (savedFrame (*job == 'a' ? 1.0f : 2.0f));
+    }
+    EXPECT_EQ (name (calibrator->snapshotToSave()), GetParam().savedBefore) << "while the job thread is busy";
+
+    busyOver.signal();
+    ASSERT_TRUE (calibrator->waitForWorker (5000));
+    EXPECT_EQ (name (calibrator->snapshotToSave()), GetParam().savedBefore) << "once the jobs have run";
+}
+
+INSTANTIATE_TEST_SUITE_P (Jobs, QueuedSnapshots, ::testing::ValuesIn (kQueuedSnapshots),
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 // Hosts choose the thread that prepares or destroys the plug-in. A tick on the message thread
 // delivers its result to the owner, who sets parameters through the host: here the host's thread
