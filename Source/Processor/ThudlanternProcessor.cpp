@@ -70,9 +70,10 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
         if (Thudlantern::carriesSound (frame) && meters.sidechainUsable())
             rootCalibrator.getSnapshots().decayReferencePeak ((float) Thudlantern::tiltWeightedPeak (frame.magnitudes));
     };
-    // An empty folder means nobody's statistics (offline tools).
+    // An empty folder means nobody's statistics (offline tools). The count may be written after
+    // this instance is gone, so it holds its own copy of where the file is.
     if (statisticsFolder != juce::File())
-        rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
+        rootCalibrator.recordDetection = [file = statistics] (bool hit) { file.recordDetection (hit); };
 }
 
 ThudlanternProcessor::~ThudlanternProcessor()

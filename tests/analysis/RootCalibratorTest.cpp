@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "Analysis/Root/RootCalibrator.h"
 
+#include "support/BusyJobThread.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -715,15 +716,7 @@ TEST_P (QueuedSnapshots, ASaveFindsWhatTheQueuedJobsWillLeave)
     };
     auto name = [] (const KickSpectrumFrame& frame) { return ! frame.valid ? '-' : frame.peak == 1.0f ? 'a' : 'b'; };
 
-    Quillforge::WorkQueue otherInstance;
-    juce::WaitableEvent busyStarted, busyOver;
-    otherInstance.post (
-        [&]
-        {
-            busyStarted.signal();
-            busyOver.wait (5000);
-        });
-    ASSERT_TRUE (busyStarted.wait (5000));
+    Testing::BusyJobThread otherInstance;
 
     for (const char* job = GetParam().jobs; *job != 0; ++job)
     {
@@ -734,7 +727,7 @@ TEST_P (QueuedSnapshots, ASaveFindsWhatTheQueuedJobsWillLeave)
     }
     EXPECT_EQ (name (calibrator->snapshotToSave()), GetParam().savedBefore) << "while the job thread is busy";
 
-    busyOver.signal();
+    otherInstance.release();
     ASSERT_TRUE (calibrator->waitForWorker (5000));
     EXPECT_EQ (name (calibrator->snapshotToSave()), GetParam().savedBefore) << "once the jobs have run";
 }
@@ -830,6 +823,28 @@ TEST_F (CalibratorHarness, CountingADetectionHoldsUpNeitherTheTickNorPrepare)
     host.join();
     // The count's job reads releaseCount until its wait returns: it must be over before the events go.
     EXPECT_TRUE (calibrator->waitForWorker (5000));
+}
+
+// The count of a finished detection is due even if the host destroys the plug-in before the
+// shared job thread gets to it (another instance keeping it busy): it must still be written.
+TEST_F (CalibratorHarness, ACountStillQueuedWhenTheCalibratorGoesIsWritten)
+{
+    auto counted = std::make_shared<std::atomic<int>> (0);
+    calibrator->recordDetection = [counted] (bool) { counted->fetch_add (1); };
+    calibrator->startListening();
+    playKickIntoWorker();
+    ASSERT_EQ (calibrator->getState(), State::kAnalysing);
+    ASSERT_TRUE (calibrator->waitForWorker (5000));
+
+    Testing::BusyJobThread otherInstance;
+    calibrator->timerCallback(); // delivers, and queues the count behind the other instance's job
+    ASSERT_EQ (results.size(), 1u);
+    calibrator.reset();
+    otherInstance.release();
+
+    Quillforge::WorkQueue after; // runs after everything queued before it
+    ASSERT_TRUE (after.waitUntilDone (5000));
+    EXPECT_EQ (counted->load(), 1);
 }
 
 TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)

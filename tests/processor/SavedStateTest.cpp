@@ -1,5 +1,5 @@
 #include "Processor/ParameterIds.h"
-#include "Quillforge/Threads/WorkQueue.h"
+#include "support/BusyJobThread.h"
 #include "support/RichStateChecks.h"
 
 #include <gtest/gtest.h>
@@ -156,20 +156,11 @@ TEST (SavedState, StateSavedWhileAnotherInstanceHoldsTheJobThreadKeepsTheLoadedS
     const auto snapshotText = xmlOf (chunk)->getStringAttribute (keys::kickSpectrumSnapshot);
     ASSERT_TRUE (snapshotText.isNotEmpty());
 
-    Quillforge::WorkQueue otherInstance;
-    juce::WaitableEvent busyStarted, busyOver;
-    otherInstance.post (
-        [&]
-        {
-            busyStarted.signal();
-            busyOver.wait (3000);
-        });
-    ASSERT_TRUE (busyStarted.wait (5000));
-
+    BusyJobThread otherInstance;
     ThudlanternProcessor loaded;
     loaded.setStateInformation (chunk.getData(), (int) chunk.getSize());
     const auto resaved = xmlOf (loaded);
-    busyOver.signal();
+    otherInstance.release();
     ASSERT_NE (resaved, nullptr);
     // Compared whole, not printed: the snapshot is some eleven thousand characters of Base64.
     EXPECT_TRUE (resaved->getStringAttribute (keys::kickSpectrumSnapshot) == snapshotText)

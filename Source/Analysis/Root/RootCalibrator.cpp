@@ -383,9 +383,10 @@ void RootCalibrator::deliver (const Delivery& delivery)
     const auto& result = delivery.result;
     if (delivery.finishesDetection)
     {
-        // The count waits for the file lock of every instance on the machine: the worker does it.
+        // The count waits for the file lock of every instance on the machine: the worker does it,
+        // even when this instance is destroyed before the worker gets to it.
         if (recordDetection)
-            worker.post ([record = recordDetection, hit = result.status == CalibrationResultForUI::kRootFound] { record (hit); });
+            worker.postDetached ([record = recordDetection, hit = result.status == CalibrationResultForUI::kRootFound] { record (hit); });
         hasResultOnce.store (true);
     }
 

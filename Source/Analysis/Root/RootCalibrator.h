@@ -143,7 +143,7 @@ public:
     std::function<void (const CalibrationResultForUI&)> onResult;
     // Counts each finished requested detection (not status 7); hit = status 0. Called on the worker
     // thread, so a statistics file held by another process holds up neither the message thread nor
-    // a host's prepare.
+    // a host's prepare; possibly after this calibrator is gone, so it must not reach its owner.
     std::function<void (bool hit)> recordDetection = [] (bool) {};
 
 private:
