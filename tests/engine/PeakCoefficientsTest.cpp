@@ -97,7 +97,7 @@ TEST (PeakCoefficients, DipSitsOnTheNoteAtEveryRate)
     const Shape shapes[] = { { 0.5f, 3.0f }, { 2.0f, 12.0f }, { 8.0f, 40.0f }, { 8.0f, 3.0f }, { 0.5f, 40.0f } };
 
     double worstCents = 0.0, worstDepthDb = 0.0;
-    std::string worstCase;
+    std::string worstCentsCase, worstDepthCase;
     for (const double rate : rates)
         for (int octave = 0; octave < 3; ++octave)
             for (int root = 0; root < 12; ++root)
@@ -120,20 +120,24 @@ TEST (PeakCoefficients, DipSitsOnTheNoteAtEveryRate)
                         const double depthError = std::max (std::abs (fullDip.depthDb - 20.0 * std::log10 (full)),
                                                             std::abs (4.0 * quarterDip.depthDb - 80.0 * std::log10 (quarter)));
 
-                        if (cents > worstCents || depthError > worstDepthDb || worstCase.empty())
+                        std::ostringstream text;
+                        text << rate << " Hz, root " << root << " octave " << octave << " tune " << tune << ", Q " << shape.q << ", depth "
+                             << shape.depthDb << " dB: " << cents << " cents, depth off by " << depthError << " dB";
+                        if (cents >= worstCents)
                         {
-                            std::ostringstream text;
-                            text << rate << " Hz, root " << root << " octave " << octave << " tune " << tune << ", Q " << shape.q
-                                 << ", depth " << shape.depthDb << " dB: " << cents << " cents, depth off by " << depthError << " dB";
-                            worstCase = text.str();
+                            worstCents = cents;
+                            worstCentsCase = text.str();
                         }
-                        worstCents = std::max (worstCents, cents);
-                        worstDepthDb = std::max (worstDepthDb, depthError);
+                        if (depthError >= worstDepthDb)
+                        {
+                            worstDepthDb = depthError;
+                            worstDepthCase = text.str();
+                        }
                     }
 
     RecordProperty ("worstCents", std::to_string (worstCents));
-    EXPECT_LE (worstCents, kMaxCents) << worstCase;
-    EXPECT_LE (worstDepthDb, kMaxDepthErrorDb) << worstCase;
+    EXPECT_LE (worstCents, kMaxCents) << worstCentsCase;
+    EXPECT_LE (worstDepthDb, kMaxDepthErrorDb) << worstDepthCase;
 }
 } // namespace
 } // namespace Thudlantern
