@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <sstream>
 
 namespace Thudlantern
@@ -75,6 +77,32 @@ TEST (PeakCoefficients, ZeroGainStaysFinite)
     for (const float v : { silent.p, silent.sigma, silent.d })
         EXPECT_TRUE (std::isfinite (v));
     EXPECT_LT (magnitudeDb (directForm (silent), kC2, kRate), -150.0);
+}
+
+// The vector design (four gains at once) and the scalar one, which the
+// portable build runs, give the same bits, so both builds carve alike.
+TEST (PeakCoefficients, FourAtOnceEqualOneAtATime)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const double rate : { 44100.0, 384000.0 })
+        for (const float q : { 0.5f, 8.0f })
+        {
+            PeakCoefficientMaker maker;
+            maker.setup (rate, 30.87f, q);
+            for (float gainDb = -101.0f; gainDb <= 6.0f; gainDb += 0.713f)
+            {
+                const float factors[4] = { peakGainFactor (gainDb), peakGainFactor (0.25f * gainDb), 1.0f, nan };
+                PeakCoefficientLanes lanes;
+                maker.makeLanes (factors, lanes);
+                for (int k = 0; k < 4; ++k)
+                {
+                    const auto one = maker.make (factors[k]);
+                    const auto four = lanes.lane (k);
+                    SCOPED_TRACE (testing::Message() << rate << " Hz, Q " << q << ", factor " << factors[k]);
+                    EXPECT_EQ (std::memcmp (&one, &four, sizeof (one)), 0);
+                }
+            }
+        }
 }
 
 struct Shape
