@@ -1,5 +1,7 @@
 #include "Quillforge/Files/AtomicTextFile.h"
 
+#include "Quillforge/Files/SmallFile.h"
+
 namespace Quillforge
 {
 namespace
@@ -62,6 +64,10 @@ bool writeTextFileAtomically (const juce::File& target, const juce::String& text
 
 bool writeTextFileAtomically (const juce::File& target, const juce::String& text, const juce::File& temporary)
 {
+    // A folder, a pipe or a device (or a link to one) is the user's, not a file of ours to replace.
+    if (kindOf (target) == PathKind::other)
+        return false;
+
     if (writeChecked (temporary, text) && renameOver (temporary, target))
         return true;
 

@@ -17,7 +17,8 @@ juce::File temporarySiblingOf (const juce::File& target);
 // deletes the target before the rename. Here the temporary is written through a checked stream and
 // then renamed over the target in one step, retried a few times (another process may hold the
 // target open on some systems); the temporary is removed on every failure, and the old target
-// is then untouched. The caller serialises writers.
+// is then untouched. Refused at once when the target is not a regular file (a folder, a pipe, a
+// device, or a link to one): those are left as they are. The caller serialises writers.
 bool writeTextFileAtomically (const juce::File& target, const juce::String& text);
 
 // The same through a temporary of the caller's choosing, which must not exist and must lie on the

@@ -1,5 +1,7 @@
 #include "Quillforge/Text/PlainNumber.h"
 
+#include <limits>
+
 namespace Quillforge
 {
 std::optional<double> readPlainDecimal (const juce::String& text)
@@ -39,5 +41,26 @@ std::optional<double> readPlainDecimal (const juce::String& text)
     if (i != length)
         return {};
     return trimmed.getDoubleValue();
+}
+
+int readLeadingWholeNumber (const juce::String& text)
+{
+    auto c = text.getCharPointer().findEndOfWhitespace();
+    const bool negative = *c == '-';
+    if (negative)
+        ++c;
+
+    // Gathered as a negative number, whose range reaches one further than the positive one.
+    constexpr auto lowest = std::numeric_limits<int>::min();
+    int value = 0;
+    for (; *c >= '0' && *c <= '9'; ++c)
+    {
+        const int digit = (int) (*c - '0');
+        value = value < (lowest + digit) / 10 ? lowest : value * 10 - digit;
+    }
+
+    if (negative)
+        return value;
+    return value == lowest ? std::numeric_limits<int>::max() : -value;
 }
 } // namespace Quillforge
