@@ -227,6 +227,72 @@ TEST_P (AtomicTextFileOddTarget, IsRefusedAndLeftAsItWas)
 INSTANTIATE_TEST_SUITE_P (Table, AtomicTextFileOddTarget, testing::ValuesIn (Testing::notRegularFiles()),
                           [] (const testing::TestParamInfo<Testing::OddFile>& info) { return Testing::rowName (info.param.name); });
 
+// Windows' ReplaceFile can take the target away and then fail to rename the replacement, which
+// keeps its temporary name: the temporary is then the only copy of the file. This plays that
+// failure (and a plain refusal) on any system, over real files.
+class FailingReplace final : public Quillforge::FileOperations
+{
+public:
+    FailingReplace (ReplaceResult replaceEnd, int failingMoves) : ending (replaceEnd), movesToFail (failingMoves) {}
+
+    ReplaceResult replace (const juce::File&, const juce::File& target) override
+    {
+        if (ending == ReplaceResult::failedTargetGone)
+            target.deleteFile();
+        return ending;
+    }
+
+    bool move (const juce::File& from, const juce::File& to) override
+    {
+        if (movesToFail > 0)
+        {
+            --movesToFail;
+            return false;
+        }
+        return from.moveFileTo (to);
+    }
+
+    void pause (std::chrono::milliseconds) override {}
+
+private:
+    ReplaceResult ending;
+    int movesToFail;
+};
+
+TEST (AtomicTextFile, FailedReplaceNeverRemovesTheOnlyCopy)
+{
+    using Result = Quillforge::FileOperations::ReplaceResult;
+    struct Case
+    {
+        const char* what;
+        Result replaceEnd;
+        int failingMoves;
+        bool written;
+        const char* left; // the folder's names afterwards
+    };
+    const Case cases[] = {
+        { "target taken, the move works at once", Result::failedTargetGone, 0, true, "hitstats.txt" },
+        { "target taken, the move works on the last attempt", Result::failedTargetGone, 3, true, "hitstats.txt" },
+        { "target taken, every move fails: the temporary is kept", Result::failedTargetGone, 100, false, "hitstats-1.tmp" },
+        { "target kept, every replace fails: the temporary goes", Result::failed, 0, false, "hitstats.txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TemporaryFolder folder;
+        const auto target = folder.path.getChildFile ("hitstats.txt");
+        const auto temporary = folder.path.getChildFile ("hitstats-1.tmp");
+        Testing::writeExactly (target, "total=12\r\nhits=9\r\n");
+        FailingReplace operations (c.replaceEnd, c.failingMoves);
+
+        EXPECT_EQ (Quillforge::writeTextFileAtomically (target, "total=13\nhits=10\n", temporary, operations), c.written) << c.what;
+
+        EXPECT_EQ (namesIn (folder.path), c.left) << c.what;
+        const auto survivor = target.existsAsFile() ? target : temporary;
+        EXPECT_EQ (bytesOf (survivor), c.replaceEnd == Result::failed ? "total=12\r\nhits=9\r\n" : "total=13\r\nhits=10\r\n") << c.what;
+    }
+}
+
 // The lock must exclude threads of the same process too, where the POSIX lock behind
 // juce::InterProcessLock does not.
 TEST (FileLock, ExcludesOtherThreadsUntilReleased)
