@@ -25,8 +25,9 @@ size_t nextReadSize (const juce::MemoryBlock& bytes, size_t maximumBytes)
 }
 
 #if JUCE_WINDOWS
-// Windows has no pipes or devices among its files, but a path can still name a folder, a link to
-// one or a link to nothing. Sharing everything keeps a reader from making a writer's replace fail.
+// Windows has no named pipes among its files, but a path can still name a folder, a device (the
+// reserved names, such as NUL, in any folder), a link to one of them or a link to nothing.
+// Sharing everything keeps a reader from making a writer's replace fail.
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 struct Handle
@@ -85,9 +86,7 @@ PathKind kindOf (const juce::File& file)
     return isRegular (handle.handle, info) ? PathKind::regularFile : PathKind::other;
 #else
     const auto path = file.getFullPathName().toRawUTF8();
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::stat (path, &info) == 0)
         return S_ISREG (info.st_mode) ? PathKind::regularFile : PathKind::other;
     // A link to nothing is the user's, not an empty place.
@@ -115,8 +114,8 @@ SmallFileRead readSmallRegularFile (const juce::File& file, size_t maximumBytes)
         case PathKind::regularFile: break;
     }
 
-        // What was looked at may have been swapped since: the opened file is checked again.
 #if JUCE_WINDOWS
+    // What was looked at may have been swapped since: the opened file is checked again.
     const Handle handle (CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (! handle.isOpen())
@@ -140,13 +139,12 @@ SmallFileRead readSmallRegularFile (const juce::File& file, size_t maximumBytes)
             return finish (Status::tooLarge);
     }
 #else
-    // Without O_NONBLOCK, opening a pipe waits for a writer; with it, it returns at once.
+    // What was looked at may have been swapped since: the opened file is checked again. Without
+    // O_NONBLOCK, opening a pipe waits for a writer; with it, it returns at once.
     const Descriptor descriptor (::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
     if (descriptor.fd < 0)
         return finish (isGone (errno) ? Status::missing : Status::unreadable);
-    struct stat info
-    {
-    };
+    struct stat info = {};
     if (::fstat (descriptor.fd, &info) != 0)
         return finish (Status::unreadable);
     if (! S_ISREG (info.st_mode))

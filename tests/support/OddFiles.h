@@ -94,9 +94,7 @@ inline constexpr const char* kRootReadsAnyFile =
 // What is at `path`, without following a link and without opening a pipe, for "left as it was".
 inline std::string describe (const juce::File& path)
 {
-    struct stat info
-    {
-    };
+    struct stat info = {};
     const auto name = path.getFullPathName().toStdString();
     if (::lstat (name.c_str(), &info) != 0)
         return "nothing";
