@@ -2,15 +2,13 @@
 #include "Editor/Window/UiSettings.h"
 #include "Editor/Window/WindowGeometry.h"
 #include "Processor/ParameterIds.h"
+#include "support/AnalyserWait.h"
 #include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 #include "support/SimulatedClock.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace Thudlantern
 {
@@ -129,7 +127,11 @@ TEST_F (EditorWindow, CurveDisplayOnItsCanvasLooksAsDrawnStraightIntoTheWindow)
         processor.processBlock (block, midi);
         clock.advance (17);
         processor.getRootCalibrator().timerCallback();
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        // The analysers catch up with every block, as they do in real time on a machine that is
+        // not loaded: a starved analyser thread would leave the display fading a kick it never
+        // saw, and the picture compared below would hold next to nothing of it.
+        Testing::waitForFullPass (processor.getKickSpectrumAnalyzer());
+        Testing::waitForFullPass (processor.getBassSpectrumAnalyzer().analyser);
         editor->blanks().blankAt (i / 60.0);
     };
     int i = 0;
