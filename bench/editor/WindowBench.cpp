@@ -11,9 +11,12 @@
 // (what a frame cost before the displays said what changed). Whole-window frames also report
 // fresh_cpu_p95_ms, the same frames with every kept picture drawn afresh and the curve display
 // drawn straight into the window instead of on its canvas, and max_pixel_difference, the largest
-// channel difference (of 255) between a window painted the kept way and one drawn afresh.
+// channel difference (of 255) between a window painted the kept way and one drawn afresh. Frames
+// at the fractional densities of Windows laptops (1.25, 1.5, 1.75) are measured against frames at
+// density 2 in the same run (ref_p95_ms), and should cost no more (ratio at most 1).
 #include "Editor/ThudlanternEditor.h"
 #include "RunningRender.h"
+#include "support/WindowPainting.h"
 #include "ThudlanternData.h"
 
 #include <benchmark/benchmark.h>
@@ -21,6 +24,10 @@
 namespace
 {
 using namespace Thudlantern;
+using Testing::askedToRepaint;
+using Testing::largestChannelDifference;
+using Testing::paintAreas;
+using Testing::paintWhole;
 
 constexpr int kFrames = 600;
 // Frames stepped and painted before the measured ones: the first second after a window opens
@@ -64,26 +71,6 @@ struct PanelOnly : juce::Component
     Quillforge::RenderedPanel panel;
 };
 
-void paintWhole (juce::Component& c, juce::Image& canvas)
-{
-    juce::Graphics g (canvas);
-    c.paintEntireComponent (g, true);
-}
-
-// What the displays asked to repaint since the last frame, in the window's coordinates.
-juce::RectangleList<int> askedToRepaint (ThudlanternEditor& editor)
-{
-    juce::RectangleList<int> areas;
-    for (juce::Component* display : { (juce::Component*) &editor.getCurveDisplay(), (juce::Component*) &editor.getStatusRow() })
-    {
-        auto asked = display == &editor.getCurveDisplay() ? editor.getCurveDisplay().pacing().takeRepaintedAreas()
-                                                          : editor.getStatusRow().pacing().takeRepaintedAreas();
-        asked.offsetAll (display->getPosition());
-        areas.add (asked);
-    }
-    return areas;
-}
-
 // The live displays' whole areas, panel underneath included. Knobs and toggles repaint only when
 // they move.
 juce::RectangleList<int> liveAreas (ThudlanternEditor& editor)
@@ -92,28 +79,6 @@ juce::RectangleList<int> liveAreas (ThudlanternEditor& editor)
     live.add (editor.getCurveDisplay().getBounds());
     live.add (editor.getStatusRow().getBounds());
     return live;
-}
-
-void paintAreas (ThudlanternEditor& editor, juce::Image& canvas, const juce::RectangleList<int>& areas)
-{
-    if (areas.isEmpty())
-        return;
-    juce::Graphics g (canvas);
-    g.reduceClipRegion (areas);
-    editor.paintEntireComponent (g, true);
-}
-
-int largestChannelDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                  std::abs (p.getBlue() - q.getBlue()) });
-        }
-    return largest;
 }
 
 void report (benchmark::State& state, P95 p95, P95 reference)
@@ -194,6 +159,35 @@ void frames (benchmark::State& state, float scale, bool wholeWindow)
         state.counters["live_areas_cpu_p95_ms"] = other.cpu;
 }
 
+// Frames of the window at scale 1 on a screen of `density` pixels per logical pixel (what a
+// Windows laptop at 125, 150 or 175 % runs), against the same frames on a 2x screen in the same
+// run: a fractional density paints fewer pixels than 2x, so its frames should cost no more.
+void densityFrames (benchmark::State& state, float density)
+{
+    Bench::RunningRender render;
+    ThudlanternEditor editor (render.processor, { juce::File(), {}, false });
+    editor.setSize (871, 1169);
+    auto picture = Testing::windowPicture (editor, density), atTwo = Testing::windowPicture (editor, 2.0f);
+
+    P95 p95, reference;
+    double t = 0;
+    const auto paintFrame = [&] (int frame, juce::Image& target, float k)
+    {
+        editor.blanks().blankAt (t += 1.0 / 60.0);
+        if (frame % 3 == 0) // the 20 Hz timer
+            editor.timerCallback();
+        paintAreas (editor, target, askedToRepaint (editor), k);
+    };
+    for (auto _ : state)
+    {
+        paintWhole (editor, picture, density);
+        p95 = p95Of (render, [&] (int frame) { paintFrame (frame, picture, density); });
+        paintWhole (editor, atTwo, 2.0f);
+        reference = p95Of (render, [&] (int frame) { paintFrame (frame, atTwo, 2.0f); });
+    }
+    report (state, p95, reference);
+}
+
 void resizeSteps (benchmark::State& state)
 {
     Bench::RunningRender render;
@@ -230,10 +224,16 @@ void BM_WindowFrameScale1 (benchmark::State& s) { frames (s, 1.0f, false); }
 void BM_WindowFrameScale2 (benchmark::State& s) { frames (s, 2.0f, false); }
 void BM_WholeWindowScale1 (benchmark::State& s) { frames (s, 1.0f, true); }
 void BM_WholeWindowScale2 (benchmark::State& s) { frames (s, 2.0f, true); }
+void BM_WindowFrameDensity125 (benchmark::State& s) { densityFrames (s, 1.25f); }
+void BM_WindowFrameDensity150 (benchmark::State& s) { densityFrames (s, 1.5f); }
+void BM_WindowFrameDensity175 (benchmark::State& s) { densityFrames (s, 1.75f); }
 void BM_WindowResizeStep (benchmark::State& s) { resizeSteps (s); }
 BENCHMARK (BM_WindowFrameScale1)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WindowFrameScale2)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WholeWindowScale1)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WholeWindowScale2)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WindowFrameDensity125)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WindowFrameDensity150)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_WindowFrameDensity175)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (BM_WindowResizeStep)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace

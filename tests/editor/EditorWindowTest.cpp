@@ -141,14 +141,16 @@ TEST_F (EditorWindow, CurveDisplayOnItsCanvasLooksAsDrawnStraightIntoTheWindow)
         frame (i);
     ASSERT_TRUE (display.model().kickVisible && display.model().bassVisible);
 
-    // 1.5: no canvas (its pixels would not fall on the window's), the display paints the panel
-    // and itself straight into the window.
-    for (const float density : { 1.0f, 2.0f, 1.5f })
+    // The fractional densities are a Windows laptop's usual settings; there the display's edges
+    // fall between two of the screen's pixels.
+    for (const float density : { 1.0f, 2.0f, 1.25f, 1.5f, 1.75f })
     {
         SCOPED_TRACE (density);
         const auto area = display.getBounds();
         editor->setKeptPictures (true);
+        const int canvasPaints = display.paintsOnCanvas();
         const auto onCanvas = editor->createComponentSnapshot (area, true, density);
+        EXPECT_EQ (display.paintsOnCanvas(), canvasPaints + 1) << "composed on the canvas";
         editor->setKeptPictures (false);
         const auto straight = editor->createComponentSnapshot (area, true, density);
         editor->setKeptPictures (true);
@@ -164,8 +166,9 @@ TEST_F (EditorWindow, CurveDisplayOnItsCanvasLooksAsDrawnStraightIntoTheWindow)
                 spectrum += a.getRed() > a.getBlue() + 40 ? 1 : 0; // the kick's orange
             }
         // A coordinate rounded once on the canvas and once in the window may move an edge's
-        // coverage by a level.
-        EXPECT_LE (largest, 1);
+        // coverage by a level; at a fractional density, where the canvas's coordinates are the
+        // window's less a whole number of pixels, by two.
+        EXPECT_LE (largest, density == std::round (density) ? 1 : 2);
         EXPECT_GT (spectrum, 1000) << "the picture shows the kick";
     }
 }

@@ -6,6 +6,7 @@
 #include "Editor/Layout/TopRowGeometry.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Graphics/DeviceView.h"
 
 namespace Thudlantern
 {
@@ -286,32 +287,54 @@ void CurveDisplay::setCanvasAllowed (bool allowed)
 
 bool CurveDisplay::paintOnCanvas (juce::Graphics& g, const Curve::CurvePicture& picture)
 {
-    // Canvas pixels must fall on the window's pixels: a whole density, and a display placed on
-    // whole logical pixels (which layout guarantees).
-    const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const int k = juce::roundToInt (density);
+    // The canvas lies on the screen's own pixels, so it is drawn onto them 1:1 at any density:
+    // where the display's top-left falls between two of them, the canvas starts at the pixel
+    // before and paints everything that much further in.
     const auto clip = g.getClipBounds().getIntersection (getLocalBounds());
-    if (! canvasAllowed || backdrop == nullptr || k < 1 || std::abs (density - (float) k) > 1.0e-4f || clip.isEmpty())
+    if (! canvasAllowed || backdrop == nullptr || clip.isEmpty())
         return false;
+    std::optional<juce::AffineTransform> toScreen;
+    if (const auto view = Quillforge::deviceView (g))
+        toScreen = view->transform;
+    else
+    {
+        // Another renderer says only its density; at a whole one the display's edges are whole pixels.
+        const float k = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (std::abs (k - std::round (k)) > 1.0e-4f)
+            return false;
+        toScreen = juce::AffineTransform::scale (std::round (k));
+    }
+    // A snapshot's scale may differ across and down by the rounding of its size.
+    const float across = toScreen->mat00, down = toScreen->mat11;
+    if (toScreen->mat01 != 0.0f || toScreen->mat10 != 0.0f || across < 1.0f || down < 1.0f)
+        return false;
+    const juce::Point<float> origin (toScreen->getTranslationX(), toScreen->getTranslationY());
+    const juce::Point<float> offset (origin.x - std::floor (origin.x + 1.0e-3f), origin.y - std::floor (origin.y + 1.0e-3f));
 
     // The canvas only grows, in steps, so that the steps of a resize do not each make a new one;
     // the display draws into its top-left corner and the window's clip keeps the rest out.
-    const int w = getWidth() * k, h = getHeight() * k;
+    const int w = (int) std::ceil (offset.x + (float) getWidth() * across - 1.0e-3f);
+    const int h = (int) std::ceil (offset.y + (float) getHeight() * down - 1.0e-3f);
     if (canvas.getWidth() < w || canvas.getHeight() < h)
     {
         const auto grown = [] (int needed, int had) { return needed <= had ? had : (needed + 127) / 128 * 128; };
         canvas =
             juce::Image (juce::Image::RGB, grown (w, canvas.getWidth()), grown (h, canvas.getHeight()), false, juce::SoftwareImageType());
     }
+    Curve::Canvas target { canvas, juce::AffineTransform::scale (across, down).translated (offset), fills };
     {
         juce::Graphics onCanvas (canvas);
-        onCanvas.addTransform (juce::AffineTransform::scale ((float) k));
+        onCanvas.addTransform (target.toPixels);
         onCanvas.reduceClipRegion (clip);
         backdrop (onCanvas);
-        Curve::Canvas target { canvas, k, fills };
         painter.paint (onCanvas, picture, &target);
     }
-    g.drawImageTransformed (canvas.getClippedImage ({ 0, 0, w, h }), juce::AffineTransform::scale (1.0f / (float) k));
+    // Each canvas pixel onto one of the screen's: a plain copy, never a resampling.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (canvas.getClippedImage ({ 0, 0, w, h }),
+                            juce::AffineTransform::translation (-offset.x, -offset.y).scaled (1.0f / across, 1.0f / down));
+    ++canvasPaints;
     return true;
 }
 

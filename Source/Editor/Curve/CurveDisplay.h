@@ -54,15 +54,19 @@ public:
     // composes each frame on a canvas of its own, where the spectra fill several times faster; the
     // window no longer paints the panel under it.
     void setBackdrop (std::function<void (juce::Graphics&)> paintBackdrop);
-    // Whether frames are composed on the canvas (when a backdrop is set and the screen's density is
-    // whole). Off, the display draws straight into the window as the framework paints it; the
-    // window benchmark compares the two.
+    // Whether frames are composed on the canvas (when a backdrop is set, at any screen density). Off,
+    // the display draws straight into the window as the framework paints it; the window benchmark
+    // compares the two.
     void setCanvasAllowed (bool allowed);
+    // Paints composed on the canvas so far.
+    int paintsOnCanvas() const noexcept { return canvasPaints; }
     const Curve::CurveModel& model() const noexcept { return state.model(); }
     bool readsAnalysers() const noexcept { return kickClaim.isHeld() && bassClaim.isHeld() && snapshotClaim.isHeld(); }
     bool isDragging() const noexcept { return dragging; }
     bool isWheelGestureOpen() const noexcept { return wheelGestureOpen; }
     Curve::Plot plot() const;
+    // The strip's places, as the last layout pass left them.
+    const Layout::CurveStrip& stripLayout() const noexcept { return strip; }
 
     RootJogLabel rootLabel;
     Quillforge::AutoDetectButton autoDetectButton;
@@ -103,7 +107,8 @@ private:
 
     std::function<void (juce::Graphics&)> backdrop;
     bool canvasAllowed = true;
-    juce::Image canvas; // at least the display's size times the density
+    juce::Image canvas; // at least the display's size in the screen's pixels, plus the one its edge falls in
+    int canvasPaints = 0;
     Quillforge::FastFill fills;
     bool paintOnCanvas (juce::Graphics&, const Curve::CurvePicture&);
 

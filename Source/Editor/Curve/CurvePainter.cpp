@@ -2,6 +2,7 @@
 
 #include "Editor/Curve/Tint.h"
 #include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Graphics/DeviceView.h"
 
 namespace Thudlantern::Curve
 {
@@ -9,6 +10,15 @@ namespace
 {
 const juce::Colour kInk (0xffaa9b87);
 } // namespace
+
+juce::Rectangle<int> Canvas::clipOf (juce::Graphics& g)
+{
+    // The clip's own pixels: a logical clip mapped back out would take in a pixel more wherever its
+    // edge falls inside one, and the fills would paint where the framework does not.
+    const auto view = Quillforge::deviceView (g);
+    jassert (view.has_value()); // a canvas is a software image
+    return view.has_value() ? view->clipBounds : juce::Rectangle<int>();
+}
 
 void CurvePainter::invalidate()
 {
@@ -55,9 +65,7 @@ void CurvePainter::fillGradient (juce::Graphics& g, const juce::Path& path, cons
         g.fillPath (path);
         return;
     }
-    // The clip is in whole logical pixels, so at a whole density it is whole canvas pixels too.
-    const int k = canvas->density;
-    canvas->fills.fill (canvas->image, g.getClipBounds() * k, path, juce::AffineTransform::scale ((float) k), gradient);
+    canvas->fills.fill (canvas->image, Canvas::clipOf (g), path, canvas->toPixels, gradient);
 }
 
 void CurvePainter::stroke (juce::Graphics& g, const juce::Path& path, const juce::PathStrokeType& type, juce::Colour colour)
@@ -69,9 +77,8 @@ void CurvePainter::stroke (juce::Graphics& g, const juce::Path& path, const juce
         return;
     }
     // As Graphics::strokePath does it: the outline made as accurate as the screen's density asks.
-    const int k = canvas->density;
-    type.createStrokedPath (outline, path, {}, (float) k);
-    canvas->fills.fill (canvas->image, g.getClipBounds() * k, outline, juce::AffineTransform::scale ((float) k), colour);
+    type.createStrokedPath (outline, path, {}, canvas->density());
+    canvas->fills.fill (canvas->image, Canvas::clipOf (g), outline, canvas->toPixels, colour);
 }
 
 void CurvePainter::fillDashes (juce::Graphics& g, juce::Colour colour)
@@ -82,15 +89,15 @@ void CurvePainter::fillDashes (juce::Graphics& g, juce::Colour colour)
         g.fillPath (carveDashes);
         return;
     }
-    const int k = canvas->density;
     const auto area = canvas->image.getBounds();
-    if (! dashTable || dashTableArea != area || dashTableDensity != k)
+    const auto toPixels = canvas->toPixels;
+    if (! dashTable || dashTableArea != area || dashTableTransform != toPixels)
     {
-        dashTable.emplace (area, carveDashes, juce::AffineTransform::scale ((float) k));
+        dashTable.emplace (area, carveDashes, toPixels);
         dashTableArea = area;
-        dashTableDensity = k;
+        dashTableTransform = toPixels;
     }
-    canvas->fills.fill (canvas->image, g.getClipBounds() * k, *dashTable, colour);
+    canvas->fills.fill (canvas->image, Canvas::clipOf (g), *dashTable, colour);
 }
 
 void CurvePainter::paintGrid (juce::Graphics& g, const Plot& p)

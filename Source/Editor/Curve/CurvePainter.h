@@ -33,14 +33,21 @@ struct CurvePicture
 };
 
 // A picture of the display's own that a paint draws into instead of the window: a software RGB
-// image at `density` pixels per logical pixel, its top-left at the display's. The spectra's areas
-// and the curves' strokes are then filled by Quillforge::FastFill, pixel for pixel as the framework
-// would, at a fraction of the cost; everything else is drawn with the Graphics as before.
+// image on the screen's pixels, `toPixels` taking the display's coordinates onto them (a scale by
+// the density and an offset of less than a pixel: at a fractional density the display's edge falls
+// between two of the screen's pixels). The spectra's areas and the curves' strokes are then filled
+// by Quillforge::FastFill, pixel for pixel as the framework would, at a fraction of the cost;
+// everything else is drawn with the Graphics as before.
 struct Canvas
 {
     juce::Image& image;
-    int density;
+    juce::AffineTransform toPixels;
     Quillforge::FastFill& fills;
+
+    // Pixels per logical pixel, as the framework measures it to make outlines accurate enough.
+    float density() const { return std::sqrt (std::abs (toPixels.getDeterminant())); }
+    // The image's pixels inside the clip of `g`, which draws onto the image.
+    static juce::Rectangle<int> clipOf (juce::Graphics& g);
 };
 
 class CurvePainter
@@ -112,10 +119,10 @@ private:
     juce::Path kickArea, kickBand, kickLine, bassArea, bassBetween, bassLine, overlapArea;
     juce::Path carveCurve, carveDashes, outline;
     // The dashes' edge table on a canvas, over the whole canvas; made again with the dashes or
-    // when the canvas's size or density changes.
+    // when the canvas's size, density or offset changes.
     std::optional<juce::EdgeTable> dashTable;
     juce::Rectangle<int> dashTableArea;
-    int dashTableDensity = 0;
+    juce::AffineTransform dashTableTransform;
     DisplayArray carvedValues {}, overlapValues {};
 };
 } // namespace Thudlantern::Curve

@@ -19,7 +19,8 @@ CurveStrip curveStrip (float W, float H, float s, float stripHeight, const Strip
     const float a = (float) std::min (E, A);
     const float t = y0 + gap + (e - a) / 2.0f;
     const float m = stripMargin * s;
-    const float wn = texts.rootName, wf = texts.frequency, wb = texts.autoDetect, c = texts.frequencyInset;
+    const float wn = texts.rootName, wf = texts.frequency, wb = texts.autoDetect;
+    const float c = std::min (texts.frequencyInset, frequencyInsetLimit);
     const int top = juce::roundToInt (t), height = juce::roundToInt (a);
     strip.itemTop = t;
     strip.itemHeight = a;

@@ -16,6 +16,9 @@ inline constexpr float jogArrowsWidth = 20.0f;    // the up/down arrows after th
 inline constexpr float subPunchWidth = 132.0f;    // the sub/punch pair
 inline constexpr float autoDetectPadding = 68.8f; // the auto-detect button around its text
 inline constexpr float separatorInset = 4.0f;     // a separator's gap to the items' top and bottom
+// How far at most a typical frequency text is moved in from where the widest one starts: the
+// widest ("200.00 Hz") then still ends half a margin's gap before the next separator.
+inline constexpr float frequencyInsetLimit = stripMargin / 4.0f;
 
 // Widths at scale 1 of the texts that size the strip's fields.
 struct StripTextWidths

@@ -70,7 +70,7 @@ void DisplayTopRow::update (double dt, bool render)
             kickPainted = bars.kickShown;
             bassPainted = bars.bassShown;
             dimPainted = dim;
-            paced.repaint (geometry.kickBar.getUnion (geometry.bassBar).expanded (1.0f).getSmallestIntegerContainer());
+            paced.repaint (barsArea());
         }
         TopRow::HeadroomInputs in;
         in.bypassed = bypassed();
@@ -85,11 +85,18 @@ void DisplayTopRow::update (double dt, bool render)
         if (text != shownHeadroom)
         {
             shownHeadroom = text;
-            paced.repaint (geometry.headroomBlock.getSmallestIntegerContainer());
+            paced.repaint (headroomArea());
         }
     }
     mirrorButtons();
 }
+
+juce::Rectangle<int> DisplayTopRow::barsArea() const
+{
+    return geometry.kickBar.getUnion (geometry.bassBar).expanded (1.0f).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> DisplayTopRow::headroomArea() const { return geometry.headroomBlock.getSmallestIntegerContainer(); }
 
 void DisplayTopRow::mirrorButtons()
 {
@@ -203,6 +210,8 @@ void DisplayTopRow::paint (juce::Graphics& g)
         return;
     const float valueW = h.valueFont.getStringWidthFloat (shownHeadroom);
     float x = block.getCentreX() - (valueW + 3.0f * s + h.unitWidth) / 2.0f;
+    // A frame whose headroom text changed repaints only this block: nothing above set its ink.
+    g.setColour (juce::Colour (0xffaa9b87));
     g.setFont (h.valueFont);
     g.drawSingleLineText (shownHeadroom, juce::roundToInt (x), juce::roundToInt (h.valueBaseline));
     g.setFont (h.unitFont);

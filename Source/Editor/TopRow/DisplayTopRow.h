@@ -35,6 +35,10 @@ public:
     const juce::String& headroomText() const noexcept { return shownHeadroom; }
     float dimAmount() const noexcept { return dim; }
 
+    // What a frame repaints when the bars moved, and when the headroom text changed.
+    juce::Rectangle<int> barsArea() const;
+    juce::Rectangle<int> headroomArea() const;
+
     Quillforge::PillButton undoButton { "undo", false }, redoButton { "redo", false }, copyButton { "copy", false },
         deltaButton { "delta", false }, bypassButton { "bypass", false };
     Quillforge::ABToggleButton abButton;
