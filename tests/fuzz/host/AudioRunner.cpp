@@ -1,5 +1,6 @@
 #include "fuzz/host/AudioRunner.h"
 
+#include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "fuzz/host/FuzzRandom.h"
 #include "support/AllocationCounter.h"
@@ -26,6 +27,17 @@ std::string describe (const AudioBlock& block, double rate, int maximum)
 }
 
 bool sameBits (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
+
+// The settings that shape the carve, for a report of its output.
+std::string carveSettings (ThudlanternProcessor& p)
+{
+    namespace id = ParamIds;
+    std::string text;
+    for (const auto* parameterId : { id::root, id::oct, id::tune, id::depth, id::width, id::slope, id::attack, id::delta, id::bypass })
+        text += std::string (text.empty() ? "" : ", ") + parameterId + " " +
+                std::to_string (p.getParameterTree().getRawParameterValue (parameterId)->load());
+    return text;
+}
 } // namespace
 
 AudioRunner::AudioRunner() { prepared (48000.0, 512, 2, 4); }
@@ -51,6 +63,22 @@ void AudioRunner::prepared (double rate, int maximum, int main, int total)
     buffer.setSize (total, 2 * maximum);
     dry.setSize (total, 2 * maximum);
     level.assign ((size_t) main, 0.0f);
+    sinceReshaped = 0; // the filters start from rest: no transient of an earlier shape
+}
+
+bool AudioRunner::reshaped (ThudlanternProcessor& processor)
+{
+    const auto& parameters = processor.getParameters();
+    bool changed = shape.size() != (size_t) parameters.size();
+    shape.resize ((size_t) parameters.size());
+    for (int i = 0; i < parameters.size(); ++i)
+        if (reshapesTheCarve (i))
+        {
+            const float value = parameters[i]->getValue();
+            changed = changed || value != shape[(size_t) i];
+            shape[(size_t) i] = value;
+        }
+    return changed;
 }
 
 void AudioRunner::fill (const AudioBlock& block)
@@ -125,6 +153,9 @@ int AudioRunner::run (ThudlanternProcessor& processor, const AudioBlock& block, 
     head.playing = block.playing;
     head.givesTempo = block.givesTempo;
     head.bpm = block.bpm;
+    // Other threads may move the settings while the block runs; the engine reads them at its start.
+    if (reshaped (processor))
+        sinceReshaped = 0;
     juce::AudioBuffer<float> view (buffer.getArrayOfWritePointers(), totalChannels, block.numSamples);
     juce::MidiBuffer midi;
     int allocations = 0, heapCalls = 0, locks = 0;
@@ -144,13 +175,17 @@ int AudioRunner::run (ThudlanternProcessor& processor, const AudioBlock& block, 
         findings.add (step, "processBlock allocated or locked",
                       std::to_string (allocations) + " allocations, " + std::to_string (heapCalls) + " heap calls, " +
                           std::to_string (locks) + " locks in a block of " + describe (block, sampleRate, maximumBlock));
-    check (block, step, findings);
+    if (reshaped (processor))
+        sinceReshaped = 0;
+    check (processor, block, sinceReshaped >= (juce::int64) (kReshapeSettlingSeconds * sampleRate), step, findings);
     position += block.numSamples;
+    sinceReshaped += block.numSamples;
     return calls;
 }
 
-void AudioRunner::check (const AudioBlock& block, std::uint64_t step, Findings& findings)
+void AudioRunner::check (ThudlanternProcessor& processor, const AudioBlock& block, bool steady, std::uint64_t step, Findings& findings)
 {
+    const float factor = steady ? kSteadyFactor : kReshapedFactor;
     const int processed = std::min (block.numSamples, maximumBlock);
     for (int ch = 0; ch < mainChannels; ++ch)
     {
@@ -185,13 +220,14 @@ void AudioRunner::check (const AudioBlock& block, std::uint64_t step, Findings& 
                 break;
             }
             if (held > 1.0e-3f)
-                largest = std::max (largest, magnitude / held);
-            if (magnitude > kBoundFactor * held + kBoundFloor)
+                largest[steady ? 0 : 1] = std::max (largest[steady ? 0 : 1], magnitude / held);
+            if (magnitude > factor * held + kBoundFloor)
             {
-                findings.add (step, "output beyond its bound",
-                              "channel " + std::to_string (ch) + " sample " + std::to_string (i) + " is " + std::to_string (out[i]) +
-                                  " for an input level of " + std::to_string (held) + " in a block of " +
-                                  describe (block, sampleRate, maximumBlock));
+                findings.add (
+                    step, steady ? "output beyond its bound with the bell steady" : "output beyond its bound after the bell changed shape",
+                    "channel " + std::to_string (ch) + " sample " + std::to_string (i) + " is " + std::to_string (out[i]) +
+                        " for an input level of " + std::to_string (held) + " in a block of " + describe (block, sampleRate, maximumBlock) +
+                        "; " + carveSettings (processor));
                 break;
             }
         }

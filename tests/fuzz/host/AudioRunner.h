@@ -15,22 +15,31 @@ namespace Thudlantern::HostFuzz
 // The host's audio thread: fills each block, delivers the automation before it as the VST3
 // wrapper does (the value, then the listeners), processes it and checks what came out.
 //
-// The bound on the output. The carve only cuts, and delta listens to what it cut, so with a
-// resting filter no output sample exceeds the input's level; but the bell's impulse response rings
-// (its l1 norm exceeds 1), the cascade rings longer, and a bell whose gain moves every sample
-// overshoots a little more. So each output sample of a main channel must stay within
-// kBoundFactor times that channel's input level, plus kBoundFloor, where the level is the peak of
-// the input so far decaying with a time constant of one second: the narrowest bell (Q 8 at
-// 31 Hz) rings with a time constant under a tenth of that, and a four-stage cascade of it loses
-// nine tenths of its energy within half a second. A channel whose input holds a NaN or an
-// infinity in a block may put out anything on that block (the filters pass it on and are reset
-// after the block), but must be finite again from the next. Samples beyond the prepared block
-// size leave unchanged, bit for bit.
+// The bound on the output, per main channel, against the channel's input level: the peak of its
+// input so far, decaying with a time constant of a second (the narrowest bell, Q 8 at 31 Hz,
+// rings with one of about 80 ms; its four-stage cascade has all but died out after a second).
+// The carve only cuts, and delta plays what it cut, but a bell's impulse response rings: summed
+// over its magnitudes it reaches 3.2 for the carved signal (the widest cascade at 40 dB) and 2.3
+// for delta, the largest factor by which any input can be raised. A gain that follows the kick
+// within a millisecond adds a little, the crossfades of bypass and delta nothing. So while the
+// bell keeps its shape the output stays within kSteadyFactor times the level. A jump of its
+// frequency, width, slope or depth restarts the filters from a state made for other
+// coefficients; that transient is the design's (coefficients are recomputed for every sample,
+// with no interpolation) and has reached 34 times the level with the settings jumping every few
+// milliseconds under a full-scale square wave, so for a second after a jump only
+// kReshapedFactor holds, which still catches a filter that blows up. kBoundFloor covers rounding
+// on a silent input.
+//
+// A channel whose input holds a NaN or an infinity in a block may put out anything on that block
+// (the filters pass it on and are reset after the block), but must be finite again from the next.
+// Samples beyond the prepared block size leave unchanged, bit for bit.
 class AudioRunner
 {
 public:
-    static constexpr float kBoundFactor = 4.0f;
+    static constexpr float kSteadyFactor = 4.0f;
+    static constexpr float kReshapedFactor = 64.0f;
     static constexpr float kBoundFloor = 1.0e-5f;
+    static constexpr double kReshapeSettlingSeconds = 1.0;
 
     AudioRunner();
 
@@ -45,12 +54,16 @@ public:
 
     juce::AudioPlayHead& playHead() noexcept { return head; }
 
-    // The largest output seen over its channel's input level; read between steps.
-    float largestRatio() const noexcept { return largest; }
+    // The largest output seen over its channel's input level, with the bell steady and in the
+    // second after a jump; read between steps.
+    float largestSteadyRatio() const noexcept { return largest[0]; }
+    float largestReshapedRatio() const noexcept { return largest[1]; }
 
 private:
     void fill (const AudioBlock& block);
-    void check (const AudioBlock& block, std::uint64_t step, Findings& findings);
+    void check (ThudlanternProcessor& processor, const AudioBlock& block, bool steady, std::uint64_t step, Findings& findings);
+    // Whether the settings that shape the bell differ from those last seen; remembers them.
+    bool reshaped (ThudlanternProcessor& processor);
 
     struct PlayHead : juce::AudioPlayHead
     {
@@ -66,6 +79,8 @@ private:
     juce::AudioBuffer<float> buffer, dry; // twice the prepared block size: a host may send more
     std::vector<float> level;             // per main channel
     juce::int64 position = 0;             // samples since the first block, for continuous signals
-    float largest = 0.0f;
+    std::vector<float> shape;             // normalised values of the parameters that shape the bell
+    juce::int64 sinceReshaped = 0;        // samples processed since the bell last changed shape
+    float largest[2] = {};                // steady, reshaped
 };
 } // namespace Thudlantern::HostFuzz

@@ -77,8 +77,9 @@ void onSanitizerDeath() { writeFinding ("crash: the sanitizer stopped the run (i
 // Present only in a sanitized program.
 extern "C" void __sanitizer_set_death_callback (void (*callback)()) __attribute__ ((weak));
 
-// The thread sanitizer calls this for every report it prints (not for suppressed ones).
-extern "C" void __tsan_on_report (void*)
+// The thread sanitizer calls this for every report it prints (not for suppressed ones); visible,
+// so that its runtime finds it in place of its own empty one.
+extern "C" __attribute__ ((visibility ("default"))) void __tsan_on_report (void*)
 {
     if (sanitizerReports.fetch_add (1) == 0)
         firstReportStep.store (currentStep.load());
@@ -168,8 +169,9 @@ private:
                 continue;
             const auto& doing = session.doing();
             const auto what = std::string ("hang: the step did not end in ") + std::to_string (limit) + " s; the host thread is in " +
-                              nameOf (doing.host.load()) + ", the audio thread in " + nameOf (doing.audio.load()) +
-                              ", the message thread in " + nameOf (doing.message.load());
+                              nameOf (doing.host.load()) + ", the other host thread in " + nameOf (doing.otherHost.load()) +
+                              ", the audio thread in " + nameOf (doing.audio.load()) + ", the message thread in " +
+                              nameOf (doing.message.load());
             writeFinding (what.c_str());
             std::printf ("host fuzz: %ld calls, %d seconds, 1 findings\n", session.calls(), limit);
             std::fflush (stdout);
@@ -212,7 +214,8 @@ int main (int argc, char** argv)
 
     Findings findings;
     long calls = 0;
-    float largestRatio = 0.0f;
+    float steadyRatio = 0.0f, reshapedRatio = 0.0f;
+    std::string mix;
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(); };
     {
@@ -231,17 +234,28 @@ int main (int argc, char** argv)
             }
         }
         calls = session.calls();
-        largestRatio = session.largestOutputRatio();
+        mix = std::to_string (currentStep.load() + 1) + " steps: " + std::to_string (session.callsOf (Call::prepare)) + " prepares, " +
+              std::to_string (session.callsOf (Call::setLayout) + session.callsOf (Call::enableSidechain)) + " layout changes, " +
+              std::to_string (session.callsOf (Call::save)) + " saves, " + std::to_string (session.callsOf (Call::loadDamaged)) +
+              " damaged loads, " + std::to_string (session.callsOf (Call::openEditor)) + " editors, " +
+              std::to_string (session.teardowns()) + " teardowns";
+        steadyRatio = session.audioThread().largestSteadyRatio();
+        reshapedRatio = session.audioThread().largestReshapedRatio();
     }
     statistics.deleteRecursively();
 
     if (sanitizerReports.load() > 0)
         findings.add (firstReportStep.load(), "thread sanitizer reports",
                       std::to_string (sanitizerReports.load()) + " reports, printed above");
+    // Whatever the sanitizer does at exit is not a crash of a step.
+    if (__sanitizer_set_death_callback != nullptr)
+        __sanitizer_set_death_callback (nullptr);
+    std::printf ("host fuzz: %s\n", mix.c_str());
     for (const auto& line : findings.lines (runSeed))
         std::printf ("%s\n", line.c_str());
-    std::printf ("host fuzz: the largest output was %.3f times its channel's input level (bound %.1f)\n", (double) largestRatio,
-                 (double) AudioRunner::kBoundFactor);
+    std::printf ("host fuzz: the largest output was %.2f times its channel's input level with the bell steady (bound %.0f), %.2f after "
+                 "it changed shape (bound %.0f)\n",
+                 (double) steadyRatio, (double) AudioRunner::kSteadyFactor, (double) reshapedRatio, (double) AudioRunner::kReshapedFactor);
     std::printf ("host fuzz: %ld calls, %d seconds, %d findings\n", calls, (int) std::lround (elapsed()), findings.distinct());
     std::fflush (stdout);
     return findings.any() ? 1 : 0;

@@ -33,14 +33,28 @@ juce::String xmlTextOf (const juce::MemoryBlock& chunk)
     return xml != nullptr ? xml->toString (juce::XmlElement::TextFormat().singleLine()) : juce::String();
 }
 
-// Where two texts part, with a little on either side, on one line.
-std::string whereTheyPart (const juce::String& first, const juce::String& second)
+// Where two texts part: the name of the attribute or element each has there (so that different
+// faults count as different findings), and a little text on either side, on one line.
+struct Parting
+{
+    std::string names, context;
+};
+
+Parting whereTheyPart (const juce::String& first, const juce::String& second)
 {
     int at = 0;
     while (at < first.length() && at < second.length() && first[at] == second[at])
         ++at;
+    auto nameAt = [at] (const juce::String& text)
+    {
+        int start = at;
+        while (start > 0 && text[start - 1] != ' ' && text[start - 1] != '<')
+            --start;
+        return text.substring (start).upToFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf (" ", false, false).toStdString();
+    };
     auto around = [at] (const juce::String& text) { return text.substring (juce::jmax (0, at - 60), at + 60).toStdString(); };
-    return "saved ...'" + around (first) + "'... but loaded and saved again ...'" + around (second) + "'...";
+    return { nameAt (first) + " / " + nameAt (second),
+             "saved ...'" + around (first) + "'... but loaded and saved again ...'" + around (second) + "'..." };
 }
 
 void checkReferencePeak (ThudlanternProcessor& p, const char* whose, std::uint64_t step, Findings& findings)
@@ -125,6 +139,9 @@ void RoundTrip::check (const juce::MemoryBlock& chunk, std::uint64_t step, Findi
     auto fresh = makeEcho();
     const auto again = echoed (*fresh, chunk, step, findings);
     if (again != original)
-        findings.add (step, "a saved chunk loads back as another state", whereTheyPart (original, again));
+    {
+        const auto parting = whereTheyPart (original, again);
+        findings.add (step, "a saved chunk loads back as another state, parting at " + parting.names, parting.context);
+    }
 }
 } // namespace Thudlantern::HostFuzz

@@ -80,7 +80,7 @@ void Session::runStep (std::uint64_t step)
 
     const bool countAutomation = editor == nullptr && ! opensAnEditor (plan);
     std::atomic<int> running { 0 };
-    std::thread audioThread, hostThread;
+    std::thread audioThread, hostThreads[2];
     if (! plan.audio.empty())
     {
         ++running;
@@ -95,45 +95,63 @@ void Session::runStep (std::uint64_t step)
                 --running;
             });
     }
-    if (! plan.host.empty())
-    {
-        ++running;
-        hostThread = std::thread (
-            [&]
-            {
-                for (const auto& call : plan.host)
-                    runHostCall (call, step);
-                --running;
-            });
-    }
+    const std::vector<Call>* hostCalls[2] = { &plan.host, &plan.otherHost };
+    std::atomic<int>* hostDoing[2] = { &now.host, &now.otherHost };
+    for (int h = 0; h < 2; ++h)
+        if (! hostCalls[h]->empty())
+        {
+            ++running;
+            hostThreads[h] = std::thread (
+                [&, h]
+                {
+                    for (const auto& call : *hostCalls[h])
+                        runHostCall (call, *hostDoing[h], step);
+                    --running;
+                });
+        }
     for (const auto& call : plan.message)
         runMessageCall (call, step);
-    waitPumping (running, plan.busyMessageThread);
+    waitPumping (running, plan.busy);
     if (audioThread.joinable())
         audioThread.join();
-    if (hostThread.joinable())
-        hostThread.join();
+    for (auto& thread : hostThreads)
+        if (thread.joinable())
+            thread.join();
     quietChecks (step);
 }
 
-void Session::waitPumping (const std::atomic<int>& running, bool busy)
+void Session::waitPumping (const std::atomic<int>& running, StepPlan::Busy busy)
 {
+    // One display stays open meanwhile, so the ones opened and closed in the loop are cheap (the
+    // analysers' threads stay) and every one of them still sets the calibrator's pace.
+    const bool holdsADisplay = busy == StepPlan::Busy::displaying;
+    if (holdsADisplay)
+        processor->displayOpened();
     for (int round = 0; running.load() > 0; ++round)
     {
-        if (! busy || round % 64 == 0)
+        if (busy == StepPlan::Busy::no || round % 64 == 0)
         {
             pumpOnce();
             continue;
         }
-        // A tick and a display opened and closed, as fast as the message thread can: the ticker
-        // calls this work whenever it runs, at a moment no host can choose.
-        const Inside inside (now.message, Call::openDisplay);
-        if (processor->isTicking())
-            processor->runMessageThreadWork();
-        processor->displayOpened();
-        processor->displayClosed();
-        callCount += 2;
+        if (busy == StepPlan::Busy::ticking)
+        {
+            // The ticker calls this work whenever its timer fires while it runs, at a moment no
+            // host can choose.
+            const Inside inside (now.message, Call::pump);
+            if (processor->isTicking())
+                processor->runMessageThreadWork();
+        }
+        else
+        {
+            const Inside inside (now.message, Call::openDisplay);
+            processor->displayOpened();
+            processor->displayClosed();
+        }
+        ++callCount;
     }
+    if (holdsADisplay)
+        processor->displayClosed();
 }
 
 void Session::endInstance (const StepPlan& plan, std::uint64_t)
@@ -151,7 +169,7 @@ void Session::endInstance (const StepPlan& plan, std::uint64_t)
                 delete doomed;
                 --running;
             });
-        waitPumping (running, false);
+        waitPumping (running);
         host.join();
     }
     else
@@ -160,6 +178,7 @@ void Session::endInstance (const StepPlan& plan, std::uint64_t)
         processor.reset();
     }
     ++callCount;
+    ++teardownCount;
     for (int i = 0; i < 5; ++i)
         pumpOnce();
 
@@ -196,10 +215,11 @@ void Session::runStateCall (const Call& call, std::uint64_t)
     }
 }
 
-void Session::runHostCall (const Call& call, std::uint64_t step)
+void Session::runHostCall (const Call& call, std::atomic<int>& doing, std::uint64_t step)
 {
-    const Inside inside (now.host, call.kind);
+    const Inside inside (doing, call.kind);
     ++callCount;
+    ++kindCount[call.kind];
     switch (call.kind)
     {
         case Call::prepare:
@@ -242,6 +262,7 @@ void Session::runMessageCall (const Call& call, std::uint64_t step)
 {
     const Inside inside (now.message, call.kind);
     ++callCount;
+    ++kindCount[call.kind];
     auto& p = *processor;
     switch (call.kind)
     {

@@ -29,13 +29,16 @@ public:
     void runStep (std::uint64_t step);
 
     long calls() const noexcept { return callCount.load(); }
-    float largestOutputRatio() const noexcept { return audio.largestRatio(); }
+    // How many calls of a kind the host and message threads made, and how many instances went.
+    long callsOf (Call::Kind kind) const noexcept { return kindCount[kind].load(); }
+    long teardowns() const noexcept { return teardownCount.load(); }
+    const AudioRunner& audioThread() const noexcept { return audio; }
 
     // What each thread is inside, for a report of a step that hangs: a Call::Kind, or one of these.
     static constexpr int kIdle = -1, kProcessing = -2, kDestroying = -3;
     struct Doing
     {
-        std::atomic<int> host { kIdle }, audio { kIdle }, message { kIdle };
+        std::atomic<int> host { kIdle }, otherHost { kIdle }, audio { kIdle }, message { kIdle };
     };
     const Doing& doing() const noexcept { return now; }
 
@@ -44,18 +47,20 @@ private:
     void endInstance (const StepPlan& plan, std::uint64_t step);
     void closeWindows();
 
-    void runHostCall (const Call& call, std::uint64_t step);
+    void runHostCall (const Call& call, std::atomic<int>& doing, std::uint64_t step);
     void runMessageCall (const Call& call, std::uint64_t step);
     void runStateCall (const Call& call, std::uint64_t step);
-    // Lets the message thread run until `running` reaches 0; `busy`: tick and open displays as
-    // often as it can meanwhile.
-    void waitPumping (const std::atomic<int>& running, bool busy);
+    // Lets the message thread run until `running` reaches 0, busy with its own work meanwhile or
+    // only dispatching what is queued.
+    void waitPumping (const std::atomic<int>& running, StepPlan::Busy busy = StepPlan::Busy::no);
     void quietChecks (std::uint64_t step);
 
     const std::uint64_t seed;
     const juce::File statisticsFolder;
     Findings& findings;
     std::atomic<long> callCount { 0 };
+    std::atomic<long> kindCount[Call::pump + 1] {};
+    std::atomic<long> teardownCount { 0 };
     Doing now;
 
     SessionModel model; // what the planner made of the calls so far

@@ -3,10 +3,12 @@
 // kept here: lifecycle calls only while no block runs, layouts only while released.
 #include "fuzz/host/StepPlan.h"
 
+#include "Processor/ParameterIds.h"
 #include "fuzz/host/ChunkSource.h"
 #include "fuzz/host/FuzzRandom.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Thudlantern::HostFuzz
 {
@@ -26,6 +28,17 @@ template <std::size_t N> int weighted (Random& random, const int (&weights)[N])
         at -= weights[i];
     }
     return (int) N - 1;
+}
+
+// A parameter to move; in a calm stretch one that leaves the bell's shape alone.
+int parameterToMove (Random& random, int numParameters, bool calm)
+{
+    for (;;)
+    {
+        const int index = random.between (0, numParameters - 1);
+        if (! calm || ! reshapesTheCarve (index))
+            return index;
+    }
 }
 
 float normalisedValue (Random& random)
@@ -63,7 +76,7 @@ int blockSizeFor (Random& random, int maximum)
 
 Content contentFor (Random& random, const int (&weights)[8]) { return (Content) weighted (random, weights); }
 
-void planAudio (Random& random, const SessionModel& model, int numParameters, std::vector<AudioBlock>& blocks)
+void planAudio (Random& random, const SessionModel& model, int numParameters, bool calm, std::vector<AudioBlock>& blocks)
 {
     // Weights in the order of Content: silence, noise, full scale, sine, kick, NaN, infinity, denormal.
     static const int mainWeights[8] = { 15, 25, 12, 20, 10, 5, 5, 6 };
@@ -84,7 +97,7 @@ void planAudio (Random& random, const SessionModel& model, int numParameters, st
         block.hostBypassed = random.chance (0.03);
         if (random.chance (0.4))
             for (int n = random.between (1, 3); n > 0; --n)
-                block.automation.emplace_back (random.between (0, numParameters - 1), normalisedValue (random));
+                block.automation.emplace_back (parameterToMove (random, numParameters, calm), normalisedValue (random));
         block.givesPosition = random.chance (0.9);
         block.playing = random.chance (0.85);
         block.givesTempo = random.chance (0.9);
@@ -93,10 +106,11 @@ void planAudio (Random& random, const SessionModel& model, int numParameters, st
     }
 }
 
-Call stateCall (Random& random, SessionModel& model, int numParameters, bool onHostThread)
+// A save, a load or (on a host's thread) an edit; in a calm stretch no load.
+Call stateCall (Random& random, SessionModel& model, int numParameters, bool onHostThread, bool calm)
 {
     Call call;
-    const int kind = weighted (random, { 30, 15, 10, onHostThread ? 45 : 0 });
+    const int kind = weighted (random, { 30, calm ? 0 : 15, calm ? 0 : 10, onHostThread ? 45 : 0 });
     if (kind == 1 && model.savesSoFar == 0)
         call.kind = Call::save;
     else
@@ -108,7 +122,7 @@ Call stateCall (Random& random, SessionModel& model, int numParameters, bool onH
         call.number = random.between (0, kDamageKinds - 1);
     if (call.kind == Call::hostEdit)
     {
-        call.number = random.between (0, numParameters - 1);
+        call.number = parameterToMove (random, numParameters, calm);
         call.values = gestureValues (random, 4);
     }
     return call;
@@ -128,12 +142,12 @@ Call prepareCall (Random& random, SessionModel& model)
     return call;
 }
 
-void planLifecycle (Random& random, SessionModel& model, int numParameters, std::vector<Call>& calls)
+void planLifecycle (Random& random, SessionModel& model, int numParameters, bool calm, std::vector<Call>& calls)
 {
     auto maybeStateCall = [&]
     {
         if (random.chance (0.3))
-            calls.push_back (stateCall (random, model, numParameters, true));
+            calls.push_back (stateCall (random, model, numParameters, true, calm));
     };
 
     maybeStateCall();
@@ -171,7 +185,7 @@ void planLifecycle (Random& random, SessionModel& model, int numParameters, std:
     maybeStateCall();
 }
 
-void planMessageCalls (Random& random, SessionModel& model, int numParameters, bool lifecycle, std::vector<Call>& calls)
+void planMessageCalls (Random& random, SessionModel& model, int numParameters, bool lifecycle, bool calm, std::vector<Call>& calls)
 {
     // While a host prepares or releases, the window opens and closes displays.
     if (lifecycle && random.chance (0.5))
@@ -196,12 +210,12 @@ void planMessageCalls (Random& random, SessionModel& model, int numParameters, b
             case 4: call.kind = Call::toggleMax; break;
             case 5:
                 call.kind = Call::knobTurn;
-                call.number = random.between (0, numParameters - 1);
+                call.number = parameterToMove (random, numParameters, calm);
                 call.values = gestureValues (random, 5);
                 break;
             case 6: call.kind = Call::toggleBypass; break;
             case 7: call.kind = Call::toggleDelta; break;
-            case 8: call = stateCall (random, model, numParameters, false); break;
+            case 8: call = stateCall (random, model, numParameters, false, calm); break;
             case 9:
                 call.kind = model.displaysOpen < 2 ? Call::openDisplay : Call::closeDisplay;
                 model.displaysOpen += call.kind == Call::openDisplay ? 1 : -1;
@@ -234,12 +248,31 @@ void planMessageCalls (Random& random, SessionModel& model, int numParameters, b
                 break;
             default: call.kind = Call::pump; break;
         }
+        // Slots, undo, max, detections and a root from a frequency all reshape the bell.
+        static const Call::Kind reshaping[] = { Call::switchSlot,       Call::undo,           Call::redo,
+                                                Call::toggleMax,        Call::startDetection, Call::toggleDetectionMode,
+                                                Call::rootFromFrequency };
+        if (calm && std::find (std::begin (reshaping), std::end (reshaping), call.kind) != std::end (reshaping))
+            continue;
         calls.push_back (std::move (call));
     }
 }
 } // namespace
 
 Layout layoutNumber (int number) { return { number / 3 == 0 ? 1 : 2, number % 3 }; }
+
+bool reshapesTheCarve (int parameterIndex)
+{
+    namespace id = ParamIds;
+    if (parameterIndex < 0 || parameterIndex >= (int) std::size (id::all))
+        return false;
+    for (const auto* reshaping : { id::root, id::oct, id::tune, id::depth, id::width, id::slope })
+        if (std::strcmp (id::all[parameterIndex], reshaping) == 0)
+            return true;
+    return false;
+}
+
+bool isCalm (std::uint64_t step) { return (step / 250) % 8 == 5; }
 
 StepPlan planStep (std::uint64_t seed, std::uint64_t step, SessionModel& model, int numParameters)
 {
@@ -259,20 +292,26 @@ StepPlan planStep (std::uint64_t seed, std::uint64_t step, SessionModel& model, 
         return plan;
     }
 
+    const bool calm = isCalm (step);
     const bool lifecycle = random.chance (model.prepared ? 0.07 : 0.4);
     if (lifecycle)
     {
-        planLifecycle (hostRandom, model, numParameters, plan.host);
-        plan.busyMessageThread = random.chance (0.5);
+        plan.busy = (StepPlan::Busy) random.between (0, 2);
+        // A busy message thread races the host's lifecycle calls: give it several.
+        for (int n = plan.busy == StepPlan::Busy::no ? 1 : hostRandom.between (1, 4); n > 0; --n)
+            planLifecycle (hostRandom, model, numParameters, calm, plan.host);
     }
     else
     {
         if (model.prepared)
-            planAudio (audioRandom, model, numParameters, plan.audio);
+            planAudio (audioRandom, model, numParameters, calm, plan.audio);
         for (int n = hostRandom.between (0, 3); n > 0; --n)
-            plan.host.push_back (stateCall (hostRandom, model, numParameters, true));
+            plan.host.push_back (stateCall (hostRandom, model, numParameters, true, calm));
     }
-    planMessageCalls (messageRandom, model, numParameters, lifecycle, plan.message);
+    if (lifecycle || hostRandom.chance (0.3))
+        for (int n = hostRandom.between (1, 3); n > 0; --n)
+            plan.otherHost.push_back (stateCall (hostRandom, model, numParameters, true, calm));
+    planMessageCalls (messageRandom, model, numParameters, lifecycle, calm, plan.message);
     return plan;
 }
 

@@ -112,7 +112,9 @@ struct SessionModel
 struct StepPlan
 {
     std::vector<AudioBlock> audio; // empty while the audio sits out
-    std::vector<Call> host, message;
+    // The host's own threads: one that also prepares and releases, and another one (its window's,
+    // or a worker's) that edits, saves and loads meanwhile; and the message thread.
+    std::vector<Call> host, otherHost, message;
     // The host tears the instance down at the end of the step, on its thread or on the message
     // thread, after closing what the message thread had open; a new instance follows.
     enum class Ending
@@ -122,10 +124,25 @@ struct StepPlan
         destroyOnMessageThread
     } ending = Ending::none;
     bool reopenWithLastState = false; // the new instance loads the last chunk, as a project reopens
-    // While it waits for the host thread the message thread does its own work as often as it can,
-    // so that a tick meets a prepare or a release halfway.
-    bool busyMessageThread = false;
+    // While it waits for a host thread that prepares and releases, the message thread does its own
+    // work as often as it can, so that a tick or a display meets a prepare or a release halfway.
+    enum class Busy
+    {
+        no,
+        ticking,   // the ticker's work, as if its timer fired again and again
+        displaying // displays opened and closed
+    } busy = Busy::no;
 };
 
 StepPlan planStep (std::uint64_t seed, std::uint64_t step, SessionModel& model, int numParameters);
+
+// The parameters (by host index) that change the bell's shape at once: its frequency, width and
+// slope have no smoothing, and depth only the gain's millisecond. The rest reach the carve through
+// ramps or not at all.
+bool reshapesTheCarve (int parameterIndex);
+
+// Whether a step falls in one of the calm stretches, a few seconds in every few thousand steps in
+// which nothing reshapes the carve: the listening a user does between edits, over which the
+// output must keep its steady bound.
+bool isCalm (std::uint64_t step);
 } // namespace Thudlantern::HostFuzz
