@@ -1,11 +1,13 @@
 #include "Quillforge/Files/AtomicTextFile.h"
 
+#include "Quillforge/Files/SmallFile.h"
+
 namespace Quillforge
 {
 namespace
 {
-constexpr int kRenameAttempts = 5;
-constexpr int kRenameRetryMs = 10;
+constexpr int kPlacingAttempts = 5;
+constexpr auto kPlacingRetryWait = std::chrono::milliseconds (10);
 
 bool writeChecked (const juce::File& file, const juce::String& text)
 {
@@ -22,17 +24,32 @@ bool writeChecked (const juce::File& file, const juce::String& text)
     return out.getStatus().wasOk();
 }
 
-bool renameOver (const juce::File& temporary, const juce::File& target)
+// Moves the temporary into the target's place. False when it could not: the temporary is then
+// still there, and `temporaryIsTheOnlyCopy` tells whether the target went on the way.
+bool putInPlace (const juce::File& temporary, const juce::File& target, FileOperations& operations, bool& temporaryIsTheOnlyCopy)
 {
-    for (int attempt = 0; attempt < kRenameAttempts; ++attempt)
+    for (int attempt = 0; attempt < kPlacingAttempts; ++attempt)
     {
-        // replaceFileIn renames over an existing target in one step (ReplaceFile on Windows, rename
-        // elsewhere); only a missing target goes through moveFileTo, whose delete then has nothing
-        // to delete.
-        if (temporary.replaceFileIn (target))
-            return true;
+        if (attempt > 0)
+            operations.pause (kPlacingRetryWait);
 
-        juce::Thread::sleep (kRenameRetryMs);
+        switch (kindOf (target))
+        {
+            case PathKind::missing:
+                if (operations.move (temporary, target))
+                    return true;
+                break;
+            case PathKind::regularFile:
+                switch (operations.replace (temporary, target))
+                {
+                    case FileOperations::ReplaceResult::replaced: return true;
+                    case FileOperations::ReplaceResult::failedTargetGone: temporaryIsTheOnlyCopy = true; break;
+                    case FileOperations::ReplaceResult::failed: break;
+                }
+                break;
+            // Something not ours took the place meanwhile.
+            case PathKind::other: return false;
+        }
     }
 
     return false;
@@ -60,12 +77,21 @@ bool writeTextFileAtomically (const juce::File& target, const juce::String& text
     return writeTextFileAtomically (target, text, temporarySiblingOf (target));
 }
 
-bool writeTextFileAtomically (const juce::File& target, const juce::String& text, const juce::File& temporary)
+bool writeTextFileAtomically (const juce::File& target, const juce::String& text, const juce::File& temporary, FileOperations& operations)
 {
-    if (writeChecked (temporary, text) && renameOver (temporary, target))
+    // A folder, a pipe or a device (or a link to one) is the user's, not a file of ours to replace.
+    if (kindOf (target) == PathKind::other)
+        return false;
+
+    bool temporaryIsTheOnlyCopy = false;
+
+    if (writeChecked (temporary, text) && putInPlace (temporary, target, operations, temporaryIsTheOnlyCopy))
         return true;
 
-    temporary.deleteFile();
+    // Removing the temporary after the target went would lose the file altogether.
+    if (! temporaryIsTheOnlyCopy)
+        temporary.deleteFile();
+
     return false;
 }
 } // namespace Quillforge

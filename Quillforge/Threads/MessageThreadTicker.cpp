@@ -79,8 +79,13 @@ public:
     void runTick()
     {
         const juce::ScopedLock sl (lock);
-        if (tick && running.load())
-            tick();
+        if (! tick || ! running.load())
+            return;
+        {
+            const juce::ScopedLock state (stateLock);
+            startedSinceTick = false;
+        }
+        tick();
     }
 
     // Takes only the state lock, never the one held across a tick: a tick may set parameters,
@@ -88,13 +93,16 @@ public:
     void setRunning (bool shouldRun)
     {
         const juce::ScopedLock sl (stateLock);
-        if (detached || running.load() == shouldRun)
-            return;
-        running.store (shouldRun);
         if (shouldRun)
-            hub.add (shared_from_this());
-        else
-            hub.remove (this);
+            startedSinceTick = true;
+        setRunningLocked (shouldRun);
+    }
+
+    void pauseIfIdle (const std::function<bool()>& hasWork)
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (! startedSinceTick && ! hasWork())
+            setRunningLocked (false);
     }
 
     void detach()
@@ -112,9 +120,21 @@ public:
     juce::CriticalSection lock; // held while the function runs
 
 private:
+    void setRunningLocked (bool shouldRun)
+    {
+        if (detached || running.load() == shouldRun)
+            return;
+        running.store (shouldRun);
+        if (shouldRun)
+            hub.add (shared_from_this());
+        else
+            hub.remove (this);
+    }
+
     std::function<void()> tick;      // empty once detached; guarded by lock
-    juce::CriticalSection stateLock; // guards detached and the hub's registration; never held across a tick
+    juce::CriticalSection stateLock; // guards the three below and the hub's registration; never held across a tick
     bool detached = false;
+    bool startedSinceTick = false; // a start arrived after the current (or last) tick began
     std::atomic<bool> running { false };
     TickHub& hub;
 };
@@ -144,6 +164,8 @@ MessageThreadTicker::~MessageThreadTicker() { detach(); }
 void MessageThreadTicker::setRunning (bool shouldRun) { entry->setRunning (shouldRun); }
 
 bool MessageThreadTicker::isRunning() const { return entry->isRunning(); }
+
+void MessageThreadTicker::pauseIfIdle (const std::function<bool()>& hasWork) { entry->pauseIfIdle (hasWork); }
 
 void MessageThreadTicker::detach() { entry->detach(); }
 

@@ -22,9 +22,16 @@ public:
     ~MessageThreadTicker();
 
     // Starts or pauses the ticks; any thread except a real-time one (the framework's timer list
-    // takes a lock). Does nothing once detached.
+    // takes a lock). Does nothing once detached. A start also counts as a wake-up for
+    // pauseIfIdle(), so work handed over just before it is never left without a tick.
     void setRunning (bool shouldRun);
     bool isRunning() const;
+
+    // From the tick: pauses unless `hasWork` says otherwise or someone started the ticker since
+    // this tick began. "Is there work? then stop" is one decision under the ticker's own lock, so a
+    // thread that raises its flag and then calls setRunning (true) either makes `hasWork` true in
+    // here or starts the ticker again after the pause: its wake-up is never lost.
+    void pauseIfIdle (const std::function<bool()>& hasWork);
 
     // Stops the ticks for good; safe from any thread, and more than once.
     void detach();

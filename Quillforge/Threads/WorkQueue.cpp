@@ -83,7 +83,9 @@ private:
         for (;;)
         {
             waiting.wait (guard, [this] { return exiting || ! jobs.empty(); });
-            if (exiting)
+            // Every queue has dropped its own jobs before the last one lets go of the thread, so
+            // what is left when it exits is detached work, which is due all the same.
+            if (jobs.empty())
                 return;
 
             auto job = std::move (jobs.front());
@@ -114,6 +116,8 @@ WorkQueue::WorkQueue() : worker (Worker::shared()) {}
 WorkQueue::~WorkQueue() { cancelAll(); }
 
 void WorkQueue::post (std::function<void()> job, int kind) { worker->post (this, kind, std::move (job)); }
+
+void WorkQueue::postDetached (std::function<void()> job) { worker->post (nullptr, 0, std::move (job)); }
 
 void WorkQueue::cancel (int kind)
 {

@@ -12,7 +12,7 @@ inline constexpr const char* kWorkerThreadName = "Quillforge jobs";
 // Background jobs of one owner, run in the order posted. Every queue in the process shares a
 // single thread: a session with many instances pays for one thread, not one per instance. The
 // thread starts with the first job ever posted, sleeps without a timeout while no job is waiting,
-// and ends when the last queue goes.
+// and ends when the last queue goes, once the detached jobs still waiting have run.
 //
 // Jobs of different owners share the thread's time, so a job must not wait long (a file lock of a
 // second or two is the most any job here may wait for) and must never wait for the message thread.
@@ -25,6 +25,12 @@ public:
 
     // Any thread but a real-time one (it locks and allocates). `kind` lets cancel() pick jobs.
     void post (std::function<void()> job, int kind = 0);
+
+    // A job that belongs to no queue and so outlives this one: no cancel drops it, and the thread
+    // runs it even after the last queue has gone (that queue's destruction waits for it). For work
+    // that is due whatever becomes of its owner, such as a count that must reach its file. It must
+    // not touch the owner.
+    void postDetached (std::function<void()> job);
 
     // Drops this queue's waiting jobs of `kind` and waits for one that is running. Never from a
     // job of this queue.

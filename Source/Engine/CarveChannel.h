@@ -17,10 +17,11 @@ public:
     void reset() noexcept;
 
     // `unityGain`: both coefficient sets come from a gain factor of exactly 1.
-    // A unity bell at rest would only add rounding noise, so the dry sample
-    // passes bit for bit (depth 0 must null against the input).
-    float process (float x, const BiquadCoefficients& fullCoefficients, const BiquadCoefficients& quarterCoefficients,
-                   float slope, bool unityGain) noexcept
+    // A unity bell at rest has nothing to add (p = 0), so the dry sample
+    // passes bit for bit without the filters' work (depth 0 must null against
+    // the input, −0 and a stray NaN included).
+    float process (float x, const BiquadCoefficients& fullCoefficients, const BiquadCoefficients& quarterCoefficients, float slope,
+                   bool unityGain) noexcept
     {
         if (unityGain && isAtRest())
         {

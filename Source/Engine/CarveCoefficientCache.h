@@ -59,8 +59,8 @@ public:
 
         struct Sample
         {
-            __m128 b0, b1, b2, a2; // a1 equals b1 (see PeakCoefficientMaker::FourSets)
-            bool unity;            // both sets come from a gain factor of exactly 1
+            __m128 p, sigma, d;
+            bool unity; // both sets come from a gain factor of exactly 1
         };
 
         Sample samples[kMaxSamples];
@@ -81,13 +81,11 @@ public:
     // One lane of a designed sample, for the per-channel filters.
     static BiquadCoefficients lane (const Run::Sample& sample, int lane) noexcept
     {
-        alignas (16) float b0[4], b1[4], b2[4], a2[4];
-        _mm_store_ps (b0, sample.b0);
-        _mm_store_ps (b1, sample.b1);
-        _mm_store_ps (b2, sample.b2);
-        _mm_store_ps (a2, sample.a2);
-        const auto k = static_cast<size_t> (lane);
-        return { b0[k], b1[k], b2[k], b1[k], a2[k] };
+        PeakCoefficientLanes lanes;
+        _mm_store_ps (lanes.p, sample.p);
+        _mm_store_ps (lanes.sigma, sample.sigma);
+        _mm_store_ps (lanes.d, sample.d);
+        return lanes.lane (lane);
     }
 #endif
 
@@ -135,33 +133,29 @@ private:
         {
             // Still the last design: lanes() holds it in this very layout.
             for (int k = 0; k < count; ++k)
-                out[k] = { _mm_load_ps (sets.b0), _mm_load_ps (sets.b1), _mm_load_ps (sets.b2), _mm_load_ps (sets.a2), out[k].unity };
+                out[k] = { _mm_load_ps (sets.p), _mm_load_ps (sets.sigma), _mm_load_ps (sets.d), out[k].unity };
             return anyUnity;
         }
 
         const auto f = maker.makeFour (loadFour (fullFactors, count));
         const auto q = maker.makeFour (loadFour (quarterFactors, count));
-        __m128 b0[4], b1[4], b2[4], a2[4];
-        interleave (q.b0, f.b0, b0);
-        interleave (q.b1, f.b1, b1);
-        interleave (q.b2, f.b2, b2);
-        interleave (q.a2, f.a2, a2);
+        __m128 p[4], sigma[4], d[4];
+        interleave (q.p, f.p, p);
+        interleave (q.sigma, f.sigma, sigma);
+        interleave (q.d, f.d, d);
 
         for (int k = 0; k < count; ++k)
         {
-            out[k].b0 = b0[k];
-            out[k].b1 = b1[k];
-            out[k].b2 = b2[k];
-            out[k].a2 = a2[k];
+            out[k].p = p[k];
+            out[k].sigma = sigma[k];
+            out[k].d = d[k];
         }
 
         // The group's last sample is the cache's current design.
         const auto last = static_cast<size_t> (count - 1);
-        _mm_store_ps (sets.b0, b0[last]);
-        _mm_store_ps (sets.b1, b1[last]);
-        _mm_store_ps (sets.b2, b2[last]);
-        _mm_store_ps (sets.a1, b1[last]);
-        _mm_store_ps (sets.a2, a2[last]);
+        _mm_store_ps (sets.p, p[last]);
+        _mm_store_ps (sets.sigma, sigma[last]);
+        _mm_store_ps (sets.d, d[last]);
         return anyUnity;
     }
 

@@ -209,7 +209,7 @@ void DuckingEngine::detectBlock (const BlockIo& io, int numSamples, int numSidec
 
 void DuckingEngine::computeGainFactors (int numSamples) noexcept
 {
-    if (! bitExactCarve)
+    if (! exactGainFactors)
     {
         fastPeakGainFactors (gainsDb, numSamples, fullFactors, quarterFactors);
         return;

@@ -33,12 +33,12 @@ public:
 
     void resetCalibratorFeed() noexcept { detector.resetCalibratorFeed(); }
 
-    // The carve's gain factors from the power function for every sample, as
-    // the framework's peak filters would have them. By default they come from
-    // fastPeakGainFactors(): the same bits nearly always, at a fraction of the
-    // cost. The reference for tests and benchmarks. Not during process().
-    void setBitExactCarve (bool exact) noexcept { bitExactCarve = exact; }
-    bool isBitExactCarve() const noexcept { return bitExactCarve; }
+    // The carve's gain factors from the power function for every sample.
+    // By default they come from fastPeakGainFactors(): the same bits nearly
+    // always, at a fraction of the cost. The reference for tests and
+    // benchmarks. Not during process().
+    void setExactGainFactors (bool exact) noexcept { exactGainFactors = exact; }
+    bool hasExactGainFactors() const noexcept { return exactGainFactors; }
 
     bool sidechainIsCopy() const noexcept { return monitor.isCopy(); }
     bool sidechainSilent() const noexcept { return monitor.isSilent(); }
@@ -62,8 +62,8 @@ private:
     void feedAnalysers (const BlockIo& io, int numSamples, int numMain, bool usable, SidechainTap& tap) noexcept;
 
     // Full and quarter gain factors of every sample. A loop of its own: it
-    // runs four samples at a time, and with the power function's calls (bit-exact
-    // carve) in the detector loop, every envelope would have to be saved and
+    // runs four samples at a time, and with the power function's calls (exact
+    // gain factors) in the detector loop, every envelope would have to be saved and
     // reloaded around each call.
     void computeGainFactors (int numSamples) noexcept;
 
@@ -82,7 +82,7 @@ private:
 
     double rate = 44100.0;
     int wetCapacity = 0;
-    bool bitExactCarve = false;
+    bool exactGainFactors = false;
     std::vector<float> wetStorage; // kMaxChannels × wetCapacity, sized by prepare
     std::array<float*, kMaxChannels> wet {};
     // Carve gain and its full and quarter gain factors for every sample of

@@ -10,7 +10,7 @@ namespace Thudlantern
 {
 namespace
 {
-constexpr float kPi = 3.14159265358979323846f;
+constexpr double kTwoPi = 6.283185307179586476925286766559;
 constexpr float kMinimumFrequencyHz = 2.0f;
 constexpr float kSilenceDb = -100.0f;
 
@@ -172,25 +172,10 @@ void fastPeakGainFactors (const float* gainsDb, int numSamples, float* fullFacto
 
 void PeakCoefficientMaker::setup (double sampleRate, float frequencyHz, float q) noexcept
 {
-    const float omega = (2 * kPi * std::max (frequencyHz, kMinimumFrequencyHz)) / static_cast<float> (sampleRate);
-    alpha = std::sin (omega) / (q * 2);
-    minusTwoCos = -2 * std::cos (omega);
-}
-
-BiquadCoefficients PeakCoefficientMaker::make (float gainFactor) const noexcept
-{
-    const float a = std::sqrt (std::max (kMinimumGainFactor, gainFactor));
-    const float alphaTimesA = alpha * a;
-    const float alphaOverA = alpha / a;
-    const float a0 = 1 + alphaOverA;
-
-    // A vanishing a0 would blow the normalised filter up; silence it instead.
-    if (! (std::abs (a0) >= std::numeric_limits<float>::min()))
-        return { 0.0f, 0.0f, 0.0f, 0.0f, 0.0f };
-
-    const float a0Inverse = 1.0f / a0;
-
-    return { (1 + alphaTimesA) * a0Inverse, minusTwoCos * a0Inverse, (1 - alphaTimesA) * a0Inverse, minusTwoCos * a0Inverse,
-             (1 - alphaOverA) * a0Inverse };
+    const double omega = kTwoPi * static_cast<double> (std::max (frequencyHz, kMinimumFrequencyHz)) / sampleRate;
+    const double halfSine = std::sin (0.5 * omega);
+    alpha = static_cast<float> (std::sin (omega) / (2.0 * static_cast<double> (q)));
+    twoAlpha = 2.0f * alpha;
+    sigma = static_cast<float> (4.0 * halfSine * halfSine);
 }
 } // namespace Thudlantern

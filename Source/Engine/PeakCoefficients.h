@@ -8,25 +8,28 @@
 
 namespace Thudlantern
 {
-// Biquad coefficients normalised by a0.
+// One peak (bell) filter, as small numbers that keep their full relative
+// precision. In the usual normalised form a1 = b1 ≈ −2 and a2 ≈ 1 at bass
+// frequencies, so a float's rounding of them moves the centre by many cents
+// at high rates; these three set the same filter exactly:
+//   b0 = 1 + p,  a1 = b1 = −2 + sigma + d,  a2 = 1 − d,  b2 = a2 − p.
+// Unity gain gives p = 0 exactly.
 struct BiquadCoefficients
 {
-    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
+    float p = 0.0f, sigma = 0.0f, d = 0.0f;
 };
 
 // Four coefficient sets side by side, one per lane, ready for 4-wide loads.
 struct PeakCoefficientLanes
 {
-    alignas (16) float b0[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
-    alignas (16) float b1[4] = {};
-    alignas (16) float b2[4] = {};
-    alignas (16) float a1[4] = {};
-    alignas (16) float a2[4] = {};
+    alignas (16) float p[4] = {};
+    alignas (16) float sigma[4] = {};
+    alignas (16) float d[4] = {};
 
     BiquadCoefficients lane (int i) const noexcept
     {
         const auto k = static_cast<size_t> (i);
-        return { b0[k], b1[k], b2[k], a1[k], a2[k] };
+        return { p[k], sigma[k], d[k] };
     }
 };
 
@@ -41,16 +44,26 @@ float peakGainFactor (float gainDb) noexcept;
 // a float step. The same results with or without SSE.
 void fastPeakGainFactors (const float* gainsDb, int numSamples, float* fullFactors, float* quarterFactors) noexcept;
 
-// Peak (bell) filter designer. The carve must match the framework's float
-// peak filter bit for bit, so every operation below follows its order and
-// precision; what depends only on rate, frequency and Q is computed once per
-// block instead of once per sample and filter.
+// Peak (bell) filter designer: the usual bilinear peak filter with
+// A = √max(1e-15, gain factor), ω = 2π max(f, 2) / rate, α = sin ω / 2Q,
+// a0 = 1 + α/A, taken to BiquadCoefficients without cancellation:
+//   p = α (A² − 1) / (A + α),  sigma = 4 sin²(ω/2) A / (A + α),  d = 2α / (A + α).
+// What depends only on rate, frequency and Q is computed once per block, in
+// double and then rounded once: those small numbers keep their relative
+// precision in a float, where ω itself or cos ω would not. Per sample only
+// the gain's part is left, in float.
 class PeakCoefficientMaker
 {
 public:
     void setup (double sampleRate, float frequencyHz, float q) noexcept;
 
-    BiquadCoefficients make (float gainFactor) const noexcept;
+    BiquadCoefficients make (float gainFactor) const noexcept
+    {
+        const float g = std::max (kMinimumGainFactor, gainFactor);
+        const float a = std::sqrt (g);
+        const float inverse = 1.0f / (a + alpha);
+        return { (alpha * (g - 1.0f)) * inverse, (sigma * a) * inverse, twoAlpha * inverse };
+    }
 
     // make() for four gain factors at once; every lane is bit-identical to
     // the scalar result (the same correctly rounded operations, lane-wise).
@@ -58,55 +71,44 @@ public:
     {
 #if THUDLANTERN_HAS_SSE
         const auto sets = makeFour (_mm_loadu_ps (gainFactors));
-        _mm_store_ps (out.b0, sets.b0);
-        _mm_store_ps (out.b1, sets.b1);
-        _mm_store_ps (out.b2, sets.b2);
-        _mm_store_ps (out.a1, sets.b1);
-        _mm_store_ps (out.a2, sets.a2);
+        _mm_store_ps (out.p, sets.p);
+        _mm_store_ps (out.sigma, sets.sigma);
+        _mm_store_ps (out.d, sets.d);
 #else
         for (size_t i = 0; i < 4; ++i)
         {
             const auto c = make (gainFactors[i]);
-            out.b0[i] = c.b0;
-            out.b1[i] = c.b1;
-            out.b2[i] = c.b2;
-            out.a1[i] = c.a1;
-            out.a2[i] = c.a2;
+            out.p[i] = c.p;
+            out.sigma[i] = c.sigma;
+            out.d[i] = c.d;
         }
 #endif
     }
 
 #if THUDLANTERN_HAS_SSE
-    // Four coefficient sets in registers, one per lane. There is no a1: a peak
-    // filter's a1 is the very product that b1 is, so it always equals b1.
+    // Four coefficient sets in registers, one per lane.
     struct FourSets
     {
-        __m128 b0, b1, b2, a2;
+        __m128 p, sigma, d;
     };
 
     FourSets makeFour (__m128 gainFactors) const noexcept
     {
-        const __m128 one = _mm_set1_ps (1.0f);
         const __m128 alphaV = _mm_set1_ps (alpha);
-        const __m128 a = _mm_sqrt_ps (_mm_max_ps (gainFactors, _mm_set1_ps (kMinimumGainFactor)));
-        const __m128 alphaTimesA = _mm_mul_ps (alphaV, a);
-        const __m128 alphaOverA = _mm_div_ps (alphaV, a);
-        const __m128 a0 = _mm_add_ps (one, alphaOverA);
-        const __m128 magnitude = _mm_and_ps (a0, _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff)));
-        const __m128 usable = _mm_cmpge_ps (magnitude, _mm_set1_ps (std::numeric_limits<float>::min()));
-        const __m128 a0Inverse = _mm_and_ps (_mm_div_ps (one, a0), usable);
-
-        return { _mm_and_ps (_mm_mul_ps (_mm_add_ps (one, alphaTimesA), a0Inverse), usable),
-                 _mm_and_ps (_mm_mul_ps (_mm_set1_ps (minusTwoCos), a0Inverse), usable),
-                 _mm_and_ps (_mm_mul_ps (_mm_sub_ps (one, alphaTimesA), a0Inverse), usable),
-                 _mm_and_ps (_mm_mul_ps (_mm_sub_ps (one, alphaOverA), a0Inverse), usable) };
+        // maxps returns its second operand for a NaN, as std::max does its first.
+        const __m128 g = _mm_max_ps (gainFactors, _mm_set1_ps (kMinimumGainFactor));
+        const __m128 a = _mm_sqrt_ps (g);
+        const __m128 inverse = _mm_div_ps (_mm_set1_ps (1.0f), _mm_add_ps (a, alphaV));
+        return { _mm_mul_ps (_mm_mul_ps (alphaV, _mm_sub_ps (g, _mm_set1_ps (1.0f))), inverse),
+                 _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (sigma), a), inverse), _mm_mul_ps (_mm_set1_ps (twoAlpha), inverse) };
     }
 #endif
 
     static constexpr float kMinimumGainFactor = 1.0e-15f;
 
 private:
-    float alpha = 0.0f;       // sin ω / 2Q
-    float minusTwoCos = 0.0f; // −2 cos ω
+    float alpha = 0.0f;    // sin ω / 2Q
+    float twoAlpha = 0.0f; // 2α, exactly
+    float sigma = 0.0f;    // 4 sin²(ω/2) = 2 (1 − cos ω)
 };
 } // namespace Thudlantern

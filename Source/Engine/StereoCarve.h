@@ -17,8 +17,8 @@ namespace Thudlantern
 // quarter-gain set, and lanes 2 and 3 merely run a stable spare filter that
 // nothing reads. Sixteen vector registers then hold the whole kernel, so no
 // filter state has to wait on a round trip through memory. Lane arithmetic
-// is the scalar arithmetic, operation for operation, so results equal
-// CarveChannel's.
+// is the scalar arithmetic (BiquadState::process), operation for operation,
+// so results equal CarveChannel's.
 //
 // Holds the state of two CarveChannels for the length of a block: load() at
 // the start, store() at the end. Audio thread only.
@@ -27,15 +27,15 @@ class StereoCarve
 public:
     void load (const CarveChannel& left, const CarveChannel& right) noexcept
     {
-        headS1 = _mm_setr_ps (left.cascade[0].s1, right.cascade[0].s1, left.full.s1, right.full.s1);
-        headS2 = _mm_setr_ps (left.cascade[0].s2, right.cascade[0].s2, left.full.s2, right.full.s2);
+        headU1 = _mm_setr_ps (left.cascade[0].u1, right.cascade[0].u1, left.full.u1, right.full.u1);
+        headU2 = _mm_setr_ps (left.cascade[0].u2, right.cascade[0].u2, left.full.u2, right.full.u2);
 
         for (size_t k = 0; k < kTailStages; ++k)
         {
             const auto& l = left.cascade[k + 1];
             const auto& r = right.cascade[k + 1];
-            tailS1[k] = _mm_setr_ps (l.s1, r.s1, 0.0f, 0.0f);
-            tailS2[k] = _mm_setr_ps (l.s2, r.s2, 0.0f, 0.0f);
+            tailU1[k] = _mm_setr_ps (l.u1, r.u1, 0.0f, 0.0f);
+            tailU2[k] = _mm_setr_ps (l.u2, r.u2, 0.0f, 0.0f);
         }
 
         lastFull = _mm_setr_ps (left.lastFull, right.lastFull, 0.0f, 0.0f);
@@ -44,20 +44,20 @@ public:
 
     void store (CarveChannel& left, CarveChannel& right) const noexcept
     {
-        alignas (16) float s1[4], s2[4];
-        _mm_store_ps (s1, headS1);
-        _mm_store_ps (s2, headS2);
-        left.cascade[0] = { s1[0], s2[0] };
-        right.cascade[0] = { s1[1], s2[1] };
-        left.full = { s1[2], s2[2] };
-        right.full = { s1[3], s2[3] };
+        alignas (16) float u1[4], u2[4];
+        _mm_store_ps (u1, headU1);
+        _mm_store_ps (u2, headU2);
+        left.cascade[0] = { u1[0], u2[0] };
+        right.cascade[0] = { u1[1], u2[1] };
+        left.full = { u1[2], u2[2] };
+        right.full = { u1[3], u2[3] };
 
         for (size_t k = 0; k < kTailStages; ++k)
         {
-            _mm_store_ps (s1, tailS1[k]);
-            _mm_store_ps (s2, tailS2[k]);
-            left.cascade[k + 1] = { s1[0], s2[0] };
-            right.cascade[k + 1] = { s1[1], s2[1] };
+            _mm_store_ps (u1, tailU1[k]);
+            _mm_store_ps (u2, tailU2[k]);
+            left.cascade[k + 1] = { u1[0], u2[0] };
+            right.cascade[k + 1] = { u1[1], u2[1] };
         }
 
         alignas (16) float full[4], cascade[4];
@@ -72,22 +72,11 @@ public:
     // After the cache changed.
     void setCoefficients (const PeakCoefficientLanes& c) noexcept
     {
-        b0 = _mm_load_ps (c.b0);
-        b1 = _mm_load_ps (c.b1);
-        b2 = _mm_load_ps (c.b2);
-        a1 = _mm_load_ps (c.a1);
-        a2 = _mm_load_ps (c.a2);
+        coefficients = { _mm_load_ps (c.p), _mm_load_ps (c.sigma), _mm_load_ps (c.d), false };
     }
 
     // One sample's coefficients from a designed run.
-    void setCoefficients (const CarveCoefficientCache::Run::Sample& c) noexcept
-    {
-        b0 = c.b0;
-        b1 = c.b1;
-        b2 = c.b2;
-        a1 = c.b1;
-        a2 = c.a2;
-    }
+    void setCoefficients (const CarveCoefficientCache::Run::Sample& c) noexcept { coefficients = c; }
 
     void setSlope (float slope) noexcept
     {
@@ -114,8 +103,8 @@ public:
         alignas (16) float fullOut[2 * kMax];    // left, right of every sample
         alignas (16) float cascadeOut[2 * kMax]; // likewise
 
-        __m128 h1 = headS1, h2 = headS2;
-        __m128 s1a = tailS1[0], s2a = tailS2[0], s1b = tailS1[1], s2b = tailS2[1], s1c = tailS1[2], s2c = tailS2[2];
+        __m128 h1 = headU1, h2 = headU2;
+        __m128 u1a = tailU1[0], u2a = tailU2[0], u1b = tailU1[1], u2b = tailU2[1], u1c = tailU1[2], u2c = tailU2[2];
         __m128 head = _mm_setzero_ps(), y = _mm_setzero_ps();
 
         for (int i = 0; i < numSamples; ++i)
@@ -123,21 +112,21 @@ public:
             const auto& c = designed[i];
             const __m128 x = _mm_setr_ps (inLeft[i], inRight[i], inLeft[i], inRight[i]);
             head = biquad (x, h1, h2, c);
-            y = biquad (head, s1a, s2a, c);
-            y = biquad (y, s1b, s2b, c);
-            y = biquad (y, s1c, s2c, c);
+            y = biquad (head, u1a, u2a, c);
+            y = biquad (y, u1b, u2b, c);
+            y = biquad (y, u1c, u2c, c);
             _mm_storeh_pi (reinterpret_cast<__m64*> (fullOut + 2 * i), head);
             _mm_storel_pi (reinterpret_cast<__m64*> (cascadeOut + 2 * i), y);
         }
 
-        headS1 = h1;
-        headS2 = h2;
-        tailS1[0] = s1a;
-        tailS2[0] = s2a;
-        tailS1[1] = s1b;
-        tailS2[1] = s2b;
-        tailS1[2] = s1c;
-        tailS2[2] = s2c;
+        headU1 = h1;
+        headU2 = h2;
+        tailU1[0] = u1a;
+        tailU2[0] = u2a;
+        tailU1[1] = u1b;
+        tailU2[1] = u2b;
+        tailU1[2] = u1c;
+        tailU2[2] = u2c;
         if (numSamples > 0)
         {
             lastFull = _mm_movehl_ps (head, head);
@@ -173,10 +162,10 @@ public:
     {
         __m128 tails = _mm_setzero_ps();
         for (size_t k = 0; k < kTailStages; ++k)
-            tails = _mm_or_ps (tails, _mm_or_ps (tailS1[k], tailS2[k]));
+            tails = _mm_or_ps (tails, _mm_or_ps (tailU1[k], tailU2[k]));
 
         // −0 counts as rest, as in the scalar comparison; the tails' spare lanes do not count.
-        const int headMoving = _mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (headS1, headS2), _mm_setzero_ps()));
+        const int headMoving = _mm_movemask_ps (_mm_cmpneq_ps (_mm_or_ps (headU1, headU2), _mm_setzero_ps()));
         const int tailsMoving = _mm_movemask_ps (_mm_cmpneq_ps (tails, _mm_setzero_ps())) & 0b0011;
         return headMoving == 0 && tailsMoving == 0;
     }
@@ -191,11 +180,11 @@ private:
         static_assert (CarveCoefficientCache::kQuarterLane == 0 && CarveCoefficientCache::kFullLane == 2);
 
         const __m128 x = _mm_setr_ps (xLeft, xRight, xLeft, xRight);
-        const __m128 head = biquad (x, headS1, headS2);
+        const __m128 head = biquad (x, headU1, headU2, coefficients);
 
         __m128 y = head; // the first cascade stage's output is in lanes 0 and 1 already
         for (size_t k = 0; k < kTailStages; ++k)
-            y = biquad (y, tailS1[k], tailS2[k]);
+            y = biquad (y, tailU1[k], tailU2[k], coefficients);
 
         full = _mm_movehl_ps (head, head);
         cascade = y;
@@ -204,27 +193,19 @@ private:
         wetRight = _mm_cvtss_f32 (_mm_shuffle_ps (wet, wet, _MM_SHUFFLE (1, 1, 1, 1)));
     }
 
-    // Same expression order as BiquadState::process; a1 is b1.
-    static __m128 biquad (__m128 x, __m128& s1, __m128& s2, const CarveCoefficientCache::Run::Sample& c) noexcept
-    {
-        const __m128 y = _mm_add_ps (_mm_mul_ps (c.b0, x), s1);
-        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (c.b1, x), _mm_mul_ps (c.b1, y)), s2);
-        s2 = _mm_sub_ps (_mm_mul_ps (c.b2, x), _mm_mul_ps (c.a2, y));
-        return y;
-    }
-
     // Same expression order as BiquadState::process.
-    __m128 biquad (__m128 x, __m128& s1, __m128& s2) const noexcept
+    static __m128 biquad (__m128 x, __m128& u1, __m128& u2, const CarveCoefficientCache::Run::Sample& c) noexcept
     {
-        const __m128 y = _mm_add_ps (_mm_mul_ps (b0, x), s1);
-        s1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), s2);
-        s2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
-        return y;
+        const __m128 px = _mm_mul_ps (c.p, x);
+        const __m128 w = _mm_add_ps (px, u1);
+        u2 = _mm_sub_ps (u2, _mm_mul_ps (c.sigma, w));
+        u1 = _mm_add_ps (u2, _mm_sub_ps (_mm_add_ps (w, px), _mm_mul_ps (c.d, w)));
+        return _mm_add_ps (x, w);
     }
 
-    __m128 headS1 {}, headS2 {};
-    __m128 tailS1[kTailStages] {}, tailS2[kTailStages] {};
-    __m128 b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+    __m128 headU1 {}, headU2 {};
+    __m128 tailU1[kTailStages] {}, tailU2[kTailStages] {};
+    CarveCoefficientCache::Run::Sample coefficients {};
     __m128 slopeV {}, oneMinusSlopeV {};
     __m128 lastFull {}, lastCascade {};
 };

@@ -2,6 +2,7 @@
 #include "Processor/LoadedState.h"
 
 #include "Processor/ParameterIds.h"
+#include "Quillforge/Text/PlainNumber.h"
 
 #include <cmath>
 #include <optional>
@@ -56,48 +57,14 @@ void keepFirstOfRepeatedProperties (juce::ValueTree node)
         keepFirstOfRepeatedProperties (child);
 }
 
-// A number as text in a saved state. The framework's text-to-number readers overflow on long runs
-// of digits, so only plain decimal numbers of a sane length are handed to them.
+// A number in a saved state: typed, or as text.
 std::optional<double> readNumber (const juce::var& stored)
 {
     if (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
         return (double) stored;
     if (! stored.isString())
         return {};
-    const auto text = stored.toString().trim();
-    const int length = text.length();
-    if (length == 0 || length > 48)
-        return {};
-    int i = 0;
-    auto digits = [&]
-    {
-        const int from = i;
-        while (i < length && juce::CharacterFunctions::isDigit (text[i]))
-            ++i;
-        return i - from;
-    };
-    if (text[i] == '+' || text[i] == '-')
-        ++i;
-    int mantissaDigits = digits();
-    if (i < length && text[i] == '.')
-    {
-        ++i;
-        mantissaDigits += digits();
-    }
-    if (mantissaDigits == 0)
-        return {};
-    if (i < length && (text[i] == 'e' || text[i] == 'E'))
-    {
-        ++i;
-        if (i < length && (text[i] == '+' || text[i] == '-'))
-            ++i;
-        const int exponentDigits = digits();
-        if (exponentDigits == 0 || exponentDigits > 3)
-            return {};
-    }
-    if (i != length)
-        return {};
-    return text.getDoubleValue();
+    return Quillforge::readPlainDecimal (stored.toString());
 }
 
 // The processor's own root properties, given their types now, so that no later read converts

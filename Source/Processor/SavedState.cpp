@@ -19,10 +19,6 @@ void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
     // A tune reset still queued after a root change belongs in the saved state.
     if (Quillforge::isMessageThread())
         zoneFollowUp.runIfDue();
-    // A snapshot restore still queued on the worker is waited for (bounded), so a state saved
-    // right after a load keeps the snapshot it loaded.
-    rootCalibrator.waitForPendingRestores();
-
     // Copied under the lock, formatted outside it.
     juce::ValueTree live, slotA, slotB;
     bool slotAIsActive = true;
@@ -33,7 +29,7 @@ void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
         slotAIsActive = slots.isSlotAActive();
         slotA = slots.getSlot (true);
         slotB = slots.getSlot (false);
-        snapshot = rootCalibrator.acquireStateSnapshot();
+        snapshot = rootCalibrator.snapshotToSave();
     }
 
     auto xml = live.createXml();

@@ -70,9 +70,10 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
         if (Thudlantern::carriesSound (frame) && meters.sidechainUsable())
             rootCalibrator.getSnapshots().decayReferencePeak ((float) Thudlantern::tiltWeightedPeak (frame.magnitudes));
     };
-    // An empty folder means nobody's statistics (offline tools).
+    // An empty folder means nobody's statistics (offline tools). The count may be written after
+    // this instance is gone, so it holds its own copy of where the file is.
     if (statisticsFolder != juce::File())
-        rootCalibrator.recordDetection = [this] (bool hit) { statistics.recordDetection (hit); };
+        rootCalibrator.recordDetection = [file = statistics] (bool hit) { file.recordDetection (hit); };
 }
 
 ThudlanternProcessor::~ThudlanternProcessor()
@@ -122,10 +123,14 @@ void ThudlanternProcessor::releaseResources()
 
 void ThudlanternProcessor::updateTicking()
 {
-    if (audioActive.load())
+    // The pace is read and set as one step: a display opening on the message thread while a host's
+    // thread prepares or releases must not leave the pace of the other's view behind.
+    const std::lock_guard<std::mutex> deciding (pacing);
+    const bool active = audioActive.load();
+    if (active)
         messageThreadWork.setRunning (true);
     using Pace = Thudlantern::RootCalibrator::TickPace;
-    rootCalibrator.setTicking (audioActive.load() ? Pace::full : openDisplays > 0 ? Pace::slow : Pace::paused);
+    rootCalibrator.setTicking (active ? Pace::full : openDisplays.load() > 0 ? Pace::slow : Pace::paused);
 }
 
 Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed)
@@ -309,8 +314,7 @@ void ThudlanternProcessor::runMessageThreadWork()
     maxMode.runFollowUps();
     history.recordIfDue();
 
-    if (! audioActive.load())
-        messageThreadWork.setRunning (false);
+    messageThreadWork.pauseIfIdle ([this] { return audioActive.load(); });
 }
 
 void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHost (bypassParameter->getValue() > 0.5f ? 0.0f : 1.0f); }

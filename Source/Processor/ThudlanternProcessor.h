@@ -26,6 +26,7 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class ThudlanternProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
 {
@@ -258,6 +259,9 @@ private:
     // Between prepareToPlay and releaseResources: the only time an audio thread may call in.
     std::atomic<bool> audioActive { false };
     std::atomic<int> openDisplays { 0 }; // changed on the message thread, read by prepare and release too
+    // Held while the ticking is decided from audioActive and openDisplays and applied; taken by
+    // prepare, release and the displays' opening and closing, never by the audio thread or a tick.
+    std::mutex pacing;
     void updateTicking();
 
     // Picks up what the audio thread's listeners only flagged; last, so it stops first. It runs

@@ -1,10 +1,15 @@
 // Cost of the kick pitch tracker: the literal per-lag tracker against the shipped one on a
-// one-second kick capture at 48 kHz.
+// one-second kick capture at 48 kHz, and the shipped one on the same kick at other sample rates.
 //
 // Counters (PitchComparison):
 //   speedup            literal CPU time / shipped CPU time, both measured in the same iterations
 //   max_rel_freq_diff  largest relative difference of frame and root frequencies
 //   frames_equal       1 when every frame, lag and the segment agree exactly, else 0
+//
+// Counters (PitchCostByRate):
+//   ms_48k             CPU milliseconds of one track at 48 kHz
+//   x_44k1 ... x_384k  CPU time at that rate / CPU time at 48 kHz, all measured in the same iterations
+//   max_cents_vs_48k   largest distance of a rate's root from the 48 kHz root, in cents
 
 #include "LiteralPitchTracker.h"
 #include "support/Signals.h"
@@ -24,14 +29,16 @@ using namespace Thudlantern;
 
 constexpr double kSampleRate = 48000.0;
 
+std::vector<float> kickAt (double sampleRate)
+{
+    Synthetic::KickShape shape;
+    shape.rootHz = 49.0;
+    return Synthetic::kick (shape, 1.0, sampleRate);
+}
+
 const std::vector<float>& capture()
 {
-    static const auto x = []
-    {
-        Synthetic::KickShape shape;
-        shape.rootHz = 49.0;
-        return Synthetic::kick (shape, 1.0, kSampleRate);
-    }();
+    static const auto x = kickAt (kSampleRate);
     return x;
 }
 
@@ -127,9 +134,50 @@ void PitchComparison (benchmark::State& state)
     state.counters["frames_equal"] = sameFrames (shipped, literal) && lagsEqual ? 1.0 : 0.0;
     state.counters["frames"] = static_cast<double> (shipped.frames.size());
 }
+
+// The same kick rendered at each rate (not resampled from one), tracked in turn in every
+// iteration, so each rate's cost is a ratio to the 48 kHz cost of the same moments.
+void PitchCostByRate (benchmark::State& state)
+{
+    struct Rate
+    {
+        double hz;
+        const char* counter;
+        std::vector<float> kick;
+        double cpu = 0.0;
+        double rootHz = 0.0;
+    };
+    std::vector<Rate> rates;
+    for (const auto& [hz, counter] : { std::pair { 44100.0, "x_44k1" }, std::pair { 48000.0, "ms_48k" }, std::pair { 96000.0, "x_96k" },
+                                       std::pair { 192000.0, "x_192k" }, std::pair { 384000.0, "x_384k" } })
+        rates.push_back ({ hz, counter, kickAt (hz) });
+
+    for (auto _ : state)
+    {
+        for (auto& rate : rates)
+        {
+            const double t0 = threadCpuSeconds();
+            const auto track = trackPitch (rate.kick.data(), static_cast<int> (rate.kick.size()), rate.hz);
+            rate.cpu += threadCpuSeconds() - t0;
+            rate.rootHz = track.frequency;
+            benchmark::DoNotOptimize (track.frames.data());
+        }
+    }
+
+    const auto& reference = rates[1];
+    double largestCents = 0.0;
+    for (const auto& rate : rates)
+    {
+        state.counters[rate.counter] =
+            &rate == &reference ? 1000.0 * rate.cpu / static_cast<double> (state.iterations()) : rate.cpu / reference.cpu;
+        if (rate.rootHz > 0.0 && reference.rootHz > 0.0)
+            largestCents = std::max (largestCents, std::abs (1200.0 * std::log2 (rate.rootHz / reference.rootHz)));
+    }
+    state.counters["max_cents_vs_48k"] = largestCents;
+}
 } // namespace
 
 BENCHMARK (ShippedTracker)->Unit (benchmark::kMillisecond);
 BENCHMARK (LiteralTracker)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (PitchComparison)->Unit (benchmark::kMillisecond)->Iterations (3);
-
+BENCHMARK (PitchCostByRate)->Unit (benchmark::kMillisecond)->Iterations (3);

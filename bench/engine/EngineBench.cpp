@@ -4,7 +4,7 @@
 // Counters:
 //   audio_s_per_cpu_s  seconds of stereo audio processed per CPU second
 //   speedup            reference CPU time / shipped CPU time (CarveComparison,
-//                      FastAgainstBitExact)
+//                      FastAgainstExactFactors)
 //   max_abs_diff       largest output difference between the two
 //   idle_cost_ratio    the engine with the carve idle (no kick) / a plain copy
 //                      plus the sidechain monitor and detector it always runs
@@ -227,14 +227,14 @@ void ShippedEngine (benchmark::State& state)
     setAudioRate (state);
 }
 
-// The engine with the power function's factors (bit-exact carve) against the
-// shipped one, in the same iteration.
-void FastAgainstBitExact (benchmark::State& state)
+// The engine with the power function's factors against the shipped one, in
+// the same iteration.
+void FastAgainstExactFactors (benchmark::State& state)
 {
     ScopedFlushDenormals flush;
     auto fast = std::make_unique<DuckingEngine>();
     auto exact = std::make_unique<DuckingEngine>();
-    exact->setBitExactCarve (true);
+    exact->setExactGainFactors (true);
     Output fastOut, exactOut;
     const auto [exactCpu, fastCpu] = timeBoth (
         state, [&] { runShipped (*exact, exactOut); }, [&] { runShipped (*fast, fastOut); });
@@ -242,7 +242,7 @@ void FastAgainstBitExact (benchmark::State& state)
     const auto iterations = static_cast<double> (state.iterations());
     state.counters["speedup"] = exactCpu / fastCpu;
     state.counters["shipped_audio_s_per_cpu_s"] = kSeconds * iterations / fastCpu;
-    state.counters["bit_exact_audio_s_per_cpu_s"] = kSeconds * iterations / exactCpu;
+    state.counters["exact_factors_audio_s_per_cpu_s"] = kSeconds * iterations / exactCpu;
     state.counters["max_abs_diff"] = largestDifference (fastOut, exactOut);
 }
 
@@ -337,7 +337,7 @@ BENCHMARK_TEMPLATE (ReferenceCarve, Thudlantern::Reference::CascadeDesign::perCh
 BENCHMARK_TEMPLATE (CarveComparison, Thudlantern::Reference::CascadeDesign::perFilter)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK_TEMPLATE (CarveComparison, Thudlantern::Reference::CascadeDesign::perChannel)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (GainFactors)->Unit (benchmark::kMillisecond)->Iterations (5);
-BENCHMARK (FastAgainstBitExact)->Unit (benchmark::kMillisecond)->Iterations (5);
+BENCHMARK (FastAgainstExactFactors)->Unit (benchmark::kMillisecond)->Iterations (5);
 BENCHMARK (IdleAgainstCopyAndDetector)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 BENCHMARK_MAIN();

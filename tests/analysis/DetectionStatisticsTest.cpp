@@ -1,10 +1,10 @@
 #include "support/BuiltPaths.h"
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "support/FileFixtures.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <ostream>
@@ -37,17 +37,6 @@ struct TemporaryFolder
 
 // Everything in the statistics folder, hidden files included, so a left-over temporary shows.
 std::string namesBeside (const juce::File& file) { return Testing::namesIn (file.getParentDirectory()); }
-
-// A test name from a case's description, for readable failure lines.
-std::string caseName (const char* description)
-{
-    std::string name;
-
-    for (auto* c = description; *c != 0; ++c)
-        name += std::isalnum (static_cast<unsigned char> (*c)) ? *c : '_';
-
-    return name;
-}
 
 struct RecordingCase
 {
@@ -103,8 +92,13 @@ INSTANTIATE_TEST_SUITE_P (
         RecordingCase { "counts at the int limit stay there",
                         "total=2147483647\r\nhits=2147483647\r\n",
                         { true },
-                        "total=2147483647\r\nhits=2147483647\r\n" }),
-    [] (const testing::TestParamInfo<RecordingCase>& info) { return caseName (info.param.name); });
+                        "total=2147483647\r\nhits=2147483647\r\n" },
+        // Negating the lowest int, or wrapping a long run of digits around, is not a count.
+        RecordingCase { "counts beyond the int range are held at its ends",
+                        "total=-2147483648\r\nhits=99999999999999999999\r\n",
+                        { true },
+                        "total=-2147483647\r\nhits=2147483647\r\n" }),
+    [] (const testing::TestParamInfo<RecordingCase>& info) { return Testing::rowName (info.param.name); });
 
 TEST (DetectionStatisticsFile, LivesInTheUsersApplicationDataFolder)
 {
@@ -184,7 +178,50 @@ INSTANTIATE_TEST_SUITE_P (Table, BlockedLocation,
                                                              statisticsFile.getChildFile ("keep").replaceWithText ("keep");
                                                              return statisticsFile;
                                                          } }),
-                          [] (const testing::TestParamInfo<BlockedCase>& info) { return caseName (info.param.name); });
+                          [] (const testing::TestParamInfo<BlockedCase>& info) { return Testing::rowName (info.param.name); });
+
+// Whatever is in the file's place, reading gives zero counts at once, and a detection's count is
+// dropped without waiting on it or replacing it: the user's data is kept, whatever it is.
+class StatisticsOddFile : public testing::TestWithParam<Testing::OddFile>
+{
+};
+
+TEST_P (StatisticsOddFile, ReadsZeroAtOnceAndLeavesItAsItWas)
+{
+    const auto& odd = GetParam();
+    if (Testing::provesNothingHere (odd))
+        GTEST_SKIP() << Testing::kRootReadsAnyFile;
+    TemporaryFolder root;
+    const DetectionStatistics statistics (root.path);
+    const auto& file = statistics.getFile();
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    odd.make (file, "total=12\r\nhits=9\r\n");
+    const auto before = Testing::describe (file);
+
+    const auto read = Testing::callOnAnotherThread (file, [&statistics] { return statistics.read(); });
+    ASSERT_TRUE (read.returned) << "the read waited on the file";
+    EXPECT_EQ (read.result.total, 0);
+    EXPECT_EQ (read.result.hits, 0);
+    EXPECT_LT (read.took.count(), 100);
+
+    const auto record = Testing::callOnAnotherThread (file, [&statistics] { return statistics.recordDetection (true); });
+    ASSERT_TRUE (record.returned) << "the count waited on the file";
+    EXPECT_FALSE (record.result);
+    EXPECT_LT (record.took.count(), 100);
+
+    if (! odd.isRegularFile)
+    {
+        const auto write = Testing::callOnAnotherThread (file, [&statistics] { return statistics.write ({ 1, 1 }); });
+        ASSERT_TRUE (write.returned) << "the write waited on the file";
+        EXPECT_FALSE (write.result);
+    }
+
+    EXPECT_EQ (Testing::describe (file), before);
+    EXPECT_EQ (namesBeside (file), "hitstats.txt") << "no temporary is left";
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, StatisticsOddFile, testing::ValuesIn (Testing::unreadableFiles()),
+                          [] (const testing::TestParamInfo<Testing::OddFile>& info) { return Testing::rowName (info.param.name); });
 
 // Plug-in instances in one host share the file too; the lock behind them must hold per thread.
 TEST (DetectionStatisticsConcurrency, ThreadsOfOneProcessLoseNoCount)
@@ -221,8 +258,8 @@ TEST (DetectionStatisticsConcurrency, ProcessesLoseNoCount)
     for (const bool hit : hitPerProcess)
     {
         auto child = std::make_unique<juce::ChildProcess>();
-        ASSERT_TRUE (child->start (
-            juce::StringArray { Thudlantern::Testing::Built::statsCounter, root.path.getFullPathName(), juce::String (kPerProcess), hit ? "1" : "0" }));
+        ASSERT_TRUE (child->start (juce::StringArray { Thudlantern::Testing::Built::statsCounter, root.path.getFullPathName(),
+                                                       juce::String (kPerProcess), hit ? "1" : "0" }));
         children.push_back (std::move (child));
     }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -52,5 +53,19 @@ TEST (KickReferencePeak, RaiseNeverLowersAndRestartsTheClock)
     reference.raiseAt (4.0f, 5000);
     reference.updateAt (0.0f, 6000);
     EXPECT_NEAR (reference.get(), 4.0 * std::exp (-0.25), 1e-5);
+}
+// A live frame of a sidechain beyond any sane level can weigh in as infinite; the reference must
+// stay a level the kick curves can be scaled against.
+TEST (KickReferencePeak, IgnoresLevelsThatAreNotFiniteOrNegative)
+{
+    for (const float bad : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -1.0f })
+    {
+        KickReferencePeak reference;
+        reference.updateAt (2.0f, 0);
+        reference.updateAt (bad, 0);
+        reference.decayAt (bad, 0);
+        reference.raiseAt (bad, 0);
+        EXPECT_EQ (reference.get(), 2.0f) << bad;
+    }
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -83,6 +84,15 @@ juce::String textWith (float peak, int bin, float binValue)
     return encodeKickSnapshot (*frame);
 }
 
+// Finite but absurd: every bin and the peak at the same huge value.
+juce::String textOfHugeValues (float value)
+{
+    auto frame = sampleFrame();
+    std::fill (frame->bins, frame->bins + kDisplayPoints, value);
+    frame->peak = value;
+    return encodeKickSnapshot (*frame);
+}
+
 INSTANTIATE_TEST_SUITE_P (
     Forms, KickSnapshotCodecRejects,
     testing::Values (RejectCase { "empty", {} }, RejectCase { "one value short", encodeBytes ({ { 2048, 2048 } }) },
@@ -96,5 +106,22 @@ INSTANTIATE_TEST_SUITE_P (
                      RejectCase { "infinite peak", textWith (std::numeric_limits<float>::infinity(), 0, 0.5f) },
                      RejectCase { "NaN peak", textWith (std::numeric_limits<float>::quiet_NaN(), 0, 0.5f) },
                      RejectCase { "NaN in the last bin", textWith (1.0f, kDisplayPoints - 1, std::numeric_limits<float>::quiet_NaN()) },
-                     RejectCase { "negative infinity in a bin", textWith (1.0f, 700, -std::numeric_limits<float>::infinity()) }));
+                     RejectCase { "negative infinity in a bin", textWith (1.0f, 700, -std::numeric_limits<float>::infinity()) },
+                     // Finite numbers no capture gives: the reference peak they make is infinite, or
+                     // scales every later kick curve out of sight.
+                     RejectCase { "peak and bins 1e30", textOfHugeValues (1.0e30f) },
+                     RejectCase { "largest float everywhere", textOfHugeValues (std::numeric_limits<float>::max()) },
+                     RejectCase { "peak above the largest a capture gives", textWith (2.0e8f, 0, 0.5f) },
+                     RejectCase { "peak zero", textWith (0.0f, 0, 0.5f) },
+                     RejectCase { "negative peak", textWith (-5.0f, 0, 0.5f) },
+                     RejectCase { "denormal peak", textWith (1.0e-40f, 0, 0.5f) },
+                     RejectCase { "a bin above the peak", textWith (1.0f, 900, 1.5f) },
+                     RejectCase { "a negative bin", textWith (1.0f, 900, -0.01f) }));
+
+// The ends of what a capture can hold still load.
+TEST (KickSnapshotCodec, AcceptsTheExtremesACaptureCanGive)
+{
+    for (const float peak : { kSmallestSnapshotPeak, kLargestSnapshotPeak })
+        EXPECT_TRUE (decodeKickSnapshot (textWith (peak, 0, 0.0f)).has_value()) << peak;
+}
 } // namespace

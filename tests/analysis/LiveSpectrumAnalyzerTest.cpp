@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -165,6 +169,42 @@ TEST (LiveSpectrumAnalyzer, OnFrameSeesEachFrameBeforeItIsPublished)
 
     ASSERT_TRUE (waitUntil ([&] { return analyser->frames.hasFresh(); }));
     EXPECT_GE (calls.load(), 1);
+}
+
+// On a loaded machine a low-priority analyser thread can go unscheduled for longer than any
+// timeout. Closing the display must wait for its pass however long it takes: a thread killed
+// inside a pass would hold the analyser's lock (or the reference peak's) for ever, and the next
+// prepare would hang the host.
+TEST (LiveSpectrumAnalyzer, ClosingTheDisplayWaitsForASlowPassInsteadOfKillingIt)
+{
+    auto analyser = std::make_unique<LiveSpectrumAnalyzer> ("test spectrum");
+    std::atomic<int> frames { 0 };
+    std::atomic<bool> slowPassEntered { false }, slowPassFinished { false };
+    analyser->onFrame = [&] (const LiveSpectrumFrame&)
+    {
+        if (frames.fetch_add (1) != 0)
+            return;
+        slowPassEntered.store (true);
+        std::this_thread::sleep_for (std::chrono::milliseconds (2500)); // starved for 2.5 s
+        slowPassFinished.store (true);
+    };
+    analyser->prepare (48000.0);
+    analyser->addViewer();
+    pushSine (*analyser, 100.0, 48000.0, 0.5, 0.5f);
+    ASSERT_TRUE (waitUntil ([&] { return slowPassEntered.load(); }));
+
+    analyser->removeViewer();
+    EXPECT_TRUE (slowPassFinished.load()) << "the pass was cut short: its thread was killed";
+    EXPECT_FALSE (analyser->isAnalyserRunning());
+
+    // The next prepare finds every lock free (run aside, so a hang fails the test instead of
+    // stopping the run).
+    auto prepared = std::async (std::launch::async, [&] { analyser->prepare (44100.0); });
+    ASSERT_EQ (prepared.wait_for (std::chrono::seconds (10)), std::future_status::ready) << "prepare hangs on a lock of the killed pass";
+    analyser->addViewer();
+    pushSine (*analyser, 100.0, 44100.0, 0.5, 0.5f);
+    EXPECT_TRUE (waitUntil ([&] { return frames.load() > 1; })) << "the analyser works again after the slow pass";
+    analyser->removeViewer();
 }
 
 TEST (LiveSpectrumAnalyzer, SurvivesRepeatedCreatePrepareAndDestroy)

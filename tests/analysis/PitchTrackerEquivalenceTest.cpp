@@ -52,11 +52,13 @@ const SignalCase kSignals[] = {
     { "noise", noise },
 };
 
-const double kRates[] = { 44100.0, 48000.0, 96000.0 };
+// Up to 48 kHz the capture is tracked at its own rate, exactly as the literal tracker does; above
+// it the tracker works on a decimated capture, which PitchTrackerRatesTest holds to these rates.
+const double kRates[] = { 32000.0, 44100.0, 48000.0 };
 } // namespace
 
 // The shipped tracker sums the autocorrelation differently from the plain per-lag loop; it must
-// still choose the same lag in every frame and give the same track.
+// still choose the same lag in every frame and give the same track, bit for bit.
 TEST (PitchTrackerEquivalence, MatchesTheLiteralTracker)
 {
     for (const double rate : kRates)

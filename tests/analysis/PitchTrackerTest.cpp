@@ -139,15 +139,24 @@ TEST_P (CaptureLength, FramesAndSegment)
         EXPECT_EQ (track.frequency, 0.0);
 }
 
+// Above 48 kHz the capture is tracked at a fraction of its rate; the frames still cover the same
+// stretch of capture.
 INSTANTIATE_TEST_SUITE_P (Lengths, CaptureLength,
-                          testing::Values (LengthCase{ 44100.0, -1, false, 0, false }, // shorter than a frame
-                                           LengthCase{ 48000.0, -1, false, 0, false },
-                                           LengthCase{ 44100.0, 0, true, 1, false },           // exactly one frame
-                                           LengthCase{ 48000.0, 4 * 480 - 1, true, 4, false }, // four good frames
-                                           LengthCase{ 48000.0, 4 * 480, true, 5, true },      // five good frames
-                                           LengthCase{ 44100.0, 4 * 441, true, 5, true },
-                                           LengthCase{ 44100.0, 44100, true, 101,
-                                                       true })); // starts stop after one second
+                          testing::Values (LengthCase { 44100.0, -1, false, 0, false },           // shorter than a frame
+                                           LengthCase { 48000.0, -1, false, 0, false },           //
+                                           LengthCase { 96000.0, -1, false, 0, false },           //
+                                           LengthCase { 384000.0, -1, false, 0, false },          //
+                                           LengthCase { 44100.0, 0, true, 1, false },             // exactly one frame
+                                           LengthCase { 96000.0, 0, true, 1, false },             //
+                                           LengthCase { 48000.0, 4 * 480 - 1, true, 4, false },   // four good frames
+                                           LengthCase { 96000.0, 4 * 960 - 1, true, 4, false },   //
+                                           LengthCase { 384000.0, 4 * 3840 - 1, true, 4, false }, //
+                                           LengthCase { 48000.0, 4 * 480, true, 5, true },        // five good frames
+                                           LengthCase { 44100.0, 4 * 441, true, 5, true },        //
+                                           LengthCase { 96000.0, 4 * 960, true, 5, true },        //
+                                           LengthCase { 384000.0, 4 * 3840, true, 5, true },      //
+                                           LengthCase { 44100.0, 44100, true, 101, true },        // starts stop after one second
+                                           LengthCase { 384000.0, 384000, true, 101, true }));
 
 TEST (PitchTracker, NoSamplesIsNotOk)
 {

@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "Analysis/Root/RootCalibrator.h"
 
+#include "support/BusyJobThread.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -676,14 +677,63 @@ TEST_F (CalibratorHarness, PrepareDropsQueuedAnalysisButNeverASnapshotRestore)
     calibrator->prepare (48000.0);
 
     ASSERT_TRUE (calibrator->waitForWorker (5000));
-    // Every restore was given back, so later saves never wait on the worker.
-    EXPECT_FALSE (calibrator->hasRestorePending());
-    EXPECT_TRUE (calibrator->waitForPendingRestores());
-    const auto& stored = calibrator->acquireStateSnapshot();
+    const auto& stored = calibrator->getSnapshots().stateSnapshots.acquire();
     ASSERT_TRUE (stored.valid);
     EXPECT_FLOAT_EQ (stored.peak, saved.peak);
     EXPECT_FLOAT_EQ (stored.bins[kDisplayPoints - 1], 1.0f);
 }
+
+// A save asks for the snapshot as the restores and clears posted so far leave it, whether or not
+// the shared job thread has got to them: another instance may be holding it for seconds.
+struct QueuedSnapshotCase
+{
+    const char* name;
+    const char* jobs;  // in order: 'a' and 'b' restore two saved snapshots, 'c' clears
+    char savedBefore;  // what a save finds while the jobs wait: 'a', 'b' or '-' for none
+};
+
+const QueuedSnapshotCase kQueuedSnapshots[] = {
+    { "restore", "a", 'a' },
+    { "restore then clear", "ac", '-' },
+    { "clear then restore", "ca", 'a' },
+    { "two restores", "ab", 'b' },
+    { "restore clear restore", "bca", 'a' },
+};
+
+class QueuedSnapshots : public CalibratorHarness, public ::testing::WithParamInterface<QueuedSnapshotCase>
+{
+};
+
+TEST_P (QueuedSnapshots, ASaveFindsWhatTheQueuedJobsWillLeave)
+{
+    auto savedFrame = [] (float peak)
+    {
+        KickSpectrumFrame frame {};
+        frame.bins[100] = 1.0f;
+        frame.peak = peak;
+        frame.valid = true;
+        return frame;
+    };
+    auto name = [] (const KickSpectrumFrame& frame) { return ! frame.valid ? '-' : frame.peak == 1.0f ? 'a' : 'b'; };
+
+    Testing::BusyJobThread otherInstance;
+
+    for (const char* job = GetParam().jobs; *job != 0; ++job)
+    {
+        if (*job == 'c')
+            calibrator->clearSpectrum();
+        else
+            calibrator->restoreSpectrum (savedFrame (*job == 'a' ? 1.0f : 2.0f));
+    }
+    EXPECT_EQ (name (calibrator->snapshotToSave()), GetParam().savedBefore) << "while the job thread is busy";
+
+    otherInstance.release();
+    ASSERT_TRUE (calibrator->waitForWorker (5000));
+    EXPECT_EQ (name (calibrator->snapshotToSave()), GetParam().savedBefore) << "once the jobs have run";
+}
+
+INSTANTIATE_TEST_SUITE_P (Jobs, QueuedSnapshots, ::testing::ValuesIn (kQueuedSnapshots),
+                          [] (const auto& info) { return caseName (info.param.name); });
 
 // Hosts choose the thread that prepares or destroys the plug-in. A tick on the message thread
 // delivers its result to the owner, who sets parameters through the host: here the host's thread
@@ -773,6 +823,28 @@ TEST_F (CalibratorHarness, CountingADetectionHoldsUpNeitherTheTickNorPrepare)
     host.join();
     // The count's job reads releaseCount until its wait returns: it must be over before the events go.
     EXPECT_TRUE (calibrator->waitForWorker (5000));
+}
+
+// The count of a finished detection is due even if the host destroys the plug-in before the
+// shared job thread gets to it (another instance keeping it busy): it must still be written.
+TEST_F (CalibratorHarness, ACountStillQueuedWhenTheCalibratorGoesIsWritten)
+{
+    auto counted = std::make_shared<std::atomic<int>> (0);
+    calibrator->recordDetection = [counted] (bool) { counted->fetch_add (1); };
+    calibrator->startListening();
+    playKickIntoWorker();
+    ASSERT_EQ (calibrator->getState(), State::kAnalysing);
+    ASSERT_TRUE (calibrator->waitForWorker (5000));
+
+    Testing::BusyJobThread otherInstance;
+    calibrator->timerCallback(); // delivers, and queues the count behind the other instance's job
+    ASSERT_EQ (results.size(), 1u);
+    calibrator.reset();
+    otherInstance.release();
+
+    Quillforge::WorkQueue after; // runs after everything queued before it
+    ASSERT_TRUE (after.waitUntilDone (5000));
+    EXPECT_EQ (counted->load(), 1);
 }
 
 TEST_F (CalibratorHarness, ProcessSampleNeverAllocates)

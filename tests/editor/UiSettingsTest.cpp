@@ -2,6 +2,7 @@
 #include "Editor/Window/UiSettings.h"
 #include "Quillforge/Files/FileLock.h"
 #include "support/FileFixtures.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +29,7 @@ std::string settingsText (const char* scale)
 void writeBytes (const juce::File& file, const std::string& bytes)
 {
     file.getParentDirectory().createDirectory();
-    // replaceWithData deletes the file for zero bytes, so an empty file is created instead.
-    ASSERT_TRUE (bytes.empty() ? file.create().wasOk() : file.replaceWithData (bytes.data(), bytes.size()));
+    Testing::writeExactly (file, bytes);
 }
 
 // Each settings file has its own machine-wide lock, and JUCE leaves the lock's file behind.
@@ -111,6 +111,8 @@ TEST (UiSettingsLoad, OnlyAWellFormedScaleInRangeIsTaken)
         { "too large", settingsText ("4"), std::nullopt, "697x935" },
         { "not a number", settingsText ("abc"), std::nullopt, "697x935" },
         { "overflowing number", settingsText ("1e999"), std::nullopt, "697x935" },
+        { "number followed by text", settingsText ("0.6x"), std::nullopt, "697x935" },
+        { "spaces around the number", settingsText (" 0.6000 "), 0.6f, "523x701" },
         { "no scale", std::string (kHeader) + "<ThudlanternUI version=\"1\"/>\r\n", std::nullopt, "697x935" },
         { "another root", std::string (kHeader) + "<OtherUI version=\"1\" scale=\"0.6\"/>\r\n", std::nullopt, "697x935" },
         { "cut short", std::string (kHeader) + "<ThudlanternUI version=\"1\" scale=\"0.6", std::nullopt, "697x935" },
@@ -139,6 +141,65 @@ TEST (UiSettingsLoad, OnlyAWellFormedScaleInRangeIsTaken)
         EXPECT_EQ (windowAt (chooseStartupScale (1920, 1040, loaded)), c.window) << c.what;
     }
 }
+
+// Whatever is in the file's place, the window opens at once at the default scale, and nothing
+// there changes: not on opening, and not when a resize is saved, unless it is a regular file.
+class UiSettingsOddFile : public testing::TestWithParam<Testing::OddFile>
+{
+};
+
+TEST_P (UiSettingsOddFile, GivesTheDefaultAtOnceAndLeavesItAsItWas)
+{
+    const auto& odd = GetParam();
+    if (Testing::provesNothingHere (odd))
+        GTEST_SKIP() << Testing::kRootReadsAnyFile;
+    TemporaryFolder folder;
+    const auto file = getSettingsFile (folder.path);
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    odd.make (file, settingsText ("0.6000"));
+    const auto before = Testing::describe (file);
+
+    const auto load = Testing::callOnAnotherThread (file, [&file] { return loadSavedScale (file); });
+
+    ASSERT_TRUE (load.returned) << "the load waited on the file";
+    EXPECT_FALSE (load.result.has_value()) << *load.result;
+    EXPECT_LT (load.took.count(), 100);
+    EXPECT_EQ (Testing::describe (file), before);
+
+    if (! odd.isRegularFile)
+    {
+        const auto save = Testing::callOnAnotherThread (file, [&file] { return saveScale (file, 1.0f); });
+        ASSERT_TRUE (save.returned) << "the save waited on the file";
+        EXPECT_FALSE (save.result);
+        EXPECT_LT (save.took.count(), 100);
+        EXPECT_EQ (Testing::describe (file), before);
+        EXPECT_EQ (namesIn (file.getParentDirectory()), "ui.xml") << "no temporary is left";
+        removeLockFileOf (file);
+    }
+}
+
+std::vector<Testing::OddFile> oddSettingsFiles()
+{
+    auto odd = Testing::unreadableFiles();
+    // Beyond the double range, the framework's number reader overflows an int on the exponent.
+    odd.push_back ({ "an exponent of eleven digits",
+                     [] (const juce::File& path, const std::string&) { Testing::writeExactly (path, settingsText ("1e99999999999")); },
+                     true });
+    // The framework's reader recurses once per element; the file is cut before they close.
+    odd.push_back ({ "elements nested 1300 deep",
+                     [] (const juce::File& path, const std::string&)
+                     {
+                         std::string deep = std::string (kHeader) + "<ThudlanternUI version=\"1\" scale=\"0.6000\">";
+                         for (int i = 1; i < 1300; ++i)
+                             deep += "<a>";
+                         Testing::writeExactly (path, deep);
+                     },
+                     true });
+    return odd;
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, UiSettingsOddFile, testing::ValuesIn (oddSettingsFiles()),
+                          [] (const testing::TestParamInfo<Testing::OddFile>& info) { return Testing::rowName (info.param.name); });
 
 TEST (UiSettingsSave, WritesFourDecimalsWithCrLfAndReadsBack)
 {
@@ -266,7 +327,8 @@ TEST (UiSettingsConcurrency, ReadersNeverSeeAMissingOrPartialFile)
     for (const auto& scale : written)
         start ({ Thudlantern::Testing::Built::uiSettingsWorker, "save", file.getFullPathName(), scale, runMs });
     for (int i = 0; i < 3; ++i)
-        start ({ Thudlantern::Testing::Built::uiSettingsWorker, "load", file.getFullPathName(), written.joinIntoString (",") + "," + initial, runMs });
+        start ({ Thudlantern::Testing::Built::uiSettingsWorker, "load", file.getFullPathName(),
+                 written.joinIntoString (",") + "," + initial, runMs });
 
     for (auto& worker : workers)
     {

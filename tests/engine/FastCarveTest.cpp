@@ -1,9 +1,8 @@
 // The carve's polynomial gain factors against the power function, and the
-// engine built on them against the bit-exact engine (whose carve matches the
-// framework's filters bit for bit). The bells are steep enough near their
-// poles that a single factor one float step off moves the output by about
-// 1e-4 at full scale, so "close" factors would not do. Runs on the SSE and
-// the portable build.
+// engine built on them against the engine with the power function's factors.
+// The bells are steep enough near their poles that a single factor one float
+// step off moves the output by about 1e-4 at full scale, so "close" factors
+// would not do. Runs on the SSE and the portable build.
 
 #include "EngineTestSupport.h"
 
@@ -111,14 +110,14 @@ struct CarveRun
 };
 
 // Bass on the carve's note and its octave, a kick every 250 ms on the sidechain.
-CarveRun runCarve (const CarveCase& c, float frequencyHz, bool bitExact)
+CarveRun runCarve (const CarveCase& c, float frequencyHz, bool exactFactors)
 {
     constexpr double kRate = 48000.0;
     constexpr int kLength = 24000;
     EngineRig rig;
     rig.sampleRate = kRate;
     rig.blockSize = 512;
-    rig.engine.setBitExactCarve (bitExact);
+    rig.engine.setExactGainFactors (exactFactors);
 
     for (int ch = 0; ch < c.channels; ++ch)
     {
@@ -178,7 +177,7 @@ class FastCarve : public ::testing::TestWithParam<CarveCase>
 {
 };
 
-TEST_P (FastCarve, WithinOneMillionthOfTheBitExactCarve)
+TEST_P (FastCarve, WithinOneMillionthOfTheExactFactorsCarve)
 {
     const auto& c = GetParam();
     double largest = 0.0;

@@ -97,11 +97,11 @@ TEST (StereoCarve, DesignedRunEqualsSampleBySampleUpdates)
     std::vector<float> gainsDb;
     for (int i = 0; i < 40; ++i)
         gainsDb.push_back (-12.0f * std::sin (static_cast<float> (i) * 0.05f) - 0.5f); // moving
-    gainsDb.insert (gainsDb.end(), 9, -6.0f);                                        // resting
-    gainsDb.insert (gainsDb.end(), 7, 0.0f);                                         // unity
-    gainsDb.insert (gainsDb.end(), 3, -100.0f);                                      // silent bell
+    gainsDb.insert (gainsDb.end(), 9, -6.0f);                                          // resting
+    gainsDb.insert (gainsDb.end(), 7, 0.0f);                                           // unity
+    gainsDb.insert (gainsDb.end(), 3, -100.0f);                                        // silent bell
     for (int i = 0; i < 30; ++i)
-        gainsDb.push_back (i % 3 == 0 ? -3.0f : -4.5f);                              // alternating
+        gainsDb.push_back (i % 3 == 0 ? -3.0f : -4.5f); // alternating
 
     std::vector<float> full, quarter;
     for (const float g : gainsDb)
@@ -133,11 +133,9 @@ TEST (StereoCarve, DesignedRunEqualsSampleBySampleUpdates)
                 {
                     const auto expected = perSample.lanes().lane (lane);
                     const auto actual = CarveCoefficientCache::lane (designed, lane);
-                    EXPECT_EQ (actual.b0, expected.b0) << "run " << runLength << ", sample " << i << ", lane " << lane;
-                    EXPECT_EQ (actual.b1, expected.b1) << "run " << runLength << ", sample " << i << ", lane " << lane;
-                    EXPECT_EQ (actual.b2, expected.b2) << "run " << runLength << ", sample " << i << ", lane " << lane;
-                    EXPECT_EQ (actual.a1, expected.a1) << "run " << runLength << ", sample " << i << ", lane " << lane;
-                    EXPECT_EQ (actual.a2, expected.a2) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                    EXPECT_EQ (actual.p, expected.p) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                    EXPECT_EQ (actual.sigma, expected.sigma) << "run " << runLength << ", sample " << i << ", lane " << lane;
+                    EXPECT_EQ (actual.d, expected.d) << "run " << runLength << ", sample " << i << ", lane " << lane;
                 }
                 EXPECT_EQ (designed.unity, perSample.isUnity()) << "run " << runLength << ", sample " << i;
             }

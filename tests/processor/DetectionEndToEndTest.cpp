@@ -4,6 +4,7 @@
 #include "support/SimulatedClock.h"
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "Processor/ParameterIds.h"
+#include "support/FileFixtures.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -167,4 +168,21 @@ TEST_F (DetectionEndToEnd, SwitchingBackToSubWithoutAPositionClearsAndListens)
     EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 1.0f);
     EXPECT_EQ (processor.getRootCalibrator().getState(), RootCalibrator::kListening);
     EXPECT_FALSE (processor.getRootCalibrator().isAutoStarted());
+}
+
+// The calibrator writes a finished detection's count on the shared job thread, which may get to it
+// after the host has destroyed the instance: the count must not reach into the instance.
+TEST (DetectionCount, IsWrittenWhenTheInstanceIsAlreadyGone)
+{
+    Thudlantern::Testing::TemporaryFolder folder;
+    auto processor = std::make_unique<ThudlanternProcessor> (&juce::Time::getMillisecondCounter, folder.path);
+    const auto record = processor->getRootCalibrator().recordDetection;
+    processor.reset();
+
+    record (true);
+    const Thudlantern::DetectionStatistics statistics (folder.path);
+    EXPECT_EQ (statistics.read().total, 1);
+    EXPECT_EQ (statistics.read().hits, 1);
+    for (const auto* lockFolder : { "/var/tmp", "/tmp" }) // the lock's file, which outlives it on Linux
+        juce::File (lockFolder).getChildFile (statistics.getLockName()).deleteFile();
 }

@@ -1,8 +1,10 @@
 #include "Processor/ParameterIds.h"
+#include "support/BusyJobThread.h"
 #include "support/RichStateChecks.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 #include <string_view>
 
@@ -143,6 +145,32 @@ TEST (SavedState, StateSavedRightAfterALoadKeepsTheLoadedSnapshot)
     }
 }
 
+// All instances in a process share one job thread, and another instance may keep it busy for
+// seconds (a pitch track at a high rate, a statistics count waiting for its file lock). A state
+// just loaded must save what it loaded all the same, at once, and the restore still lands later.
+TEST (SavedState, StateSavedWhileAnotherInstanceHoldsTheJobThreadKeepsTheLoadedSnapshot)
+{
+    ThudlanternProcessor saved;
+    RichState::build (saved);
+    const auto chunk = chunkOf (saved);
+    const auto snapshotText = xmlOf (chunk)->getStringAttribute (keys::kickSpectrumSnapshot);
+    ASSERT_TRUE (snapshotText.isNotEmpty());
+
+    BusyJobThread otherInstance;
+    ThudlanternProcessor loaded;
+    loaded.setStateInformation (chunk.getData(), (int) chunk.getSize());
+    const auto resaved = xmlOf (loaded);
+    otherInstance.release();
+    ASSERT_NE (resaved, nullptr);
+    // Compared whole, not printed: the snapshot is some eleven thousand characters of Base64.
+    EXPECT_TRUE (resaved->getStringAttribute (keys::kickSpectrumSnapshot) == snapshotText)
+        << "saved " << resaved->getStringAttribute (keys::kickSpectrumSnapshot).length() << " characters of snapshot";
+
+    ASSERT_TRUE (loaded.getRootCalibrator().waitForWorker (5000));
+    EXPECT_TRUE (loaded.getRootCalibrator().getSnapshots().stateSnapshots.acquire().valid);
+    EXPECT_TRUE (xmlOf (loaded)->getStringAttribute (keys::kickSpectrumSnapshot) == snapshotText) << "after the restore ran";
+}
+
 // Every damaged chunk either leaves the current state as it was or loads what is valid in it.
 TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
 {
@@ -182,13 +210,13 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
             text += "</a>";
         return bytesOfText (text + "</PARAMS>");
     };
-    auto snapshotWithPeak = [] (float peak)
+    auto snapshotWithPeak = [] (float peak, float bins = 0.5f)
     {
         juce::MemoryOutputStream payload;
         payload.writeInt (2048);
         payload.writeFloat (peak);
         for (int i = 0; i < 2048; ++i)
-            payload.writeFloat (0.5f);
+            payload.writeFloat (bins);
         return juce::Base64::toBase64 (payload.getData(), payload.getDataSize());
     };
 
@@ -220,6 +248,10 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
           edited ([&] (auto& x)
                   { x.setAttribute (keys::kickSpectrumSnapshot, snapshotWithPeak (std::numeric_limits<float>::infinity())); }),
           20.0f, 5.0f },
+        { "snapshot of huge finite numbers",
+          edited ([&] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, snapshotWithPeak (1.0e30f, 1.0e30f)); }), 20.0f, 5.0f },
+        { "snapshot bins above its peak", edited ([&] (auto& x) { x.setAttribute (keys::kickSpectrumSnapshot, snapshotWithPeak (1.0f, 2.0f)); }),
+          20.0f, 5.0f },
         { "100 000 nested elements", nested (100000), keptDepth, keptWidth },
         // The reader leaves a tag at a character it does not expect and reads on as text, so a
         // scan that took the stray quote for a value would not see the nesting behind it.
@@ -244,6 +276,31 @@ TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
         ASSERT_TRUE (target.getRootCalibrator().waitForWorker (5000));
         EXPECT_FALSE (target.getRootCalibrator().getSnapshots().stateSnapshots.acquire().valid);
     }
+}
+
+// A damaged project's snapshot (finite but huge numbers) must neither take the place of the kick
+// the instance holds, nor make the level kick curves are scaled against infinite, nor travel on
+// into the next save.
+TEST (SavedState, DamagedSnapshotKeepsTheKickAndIsNotSavedAgain)
+{
+    ThudlanternProcessor holder;
+    holder.getRootCalibrator().restoreSpectrum (rampSnapshot());
+    ASSERT_TRUE (holder.getRootCalibrator().waitForWorker (5000));
+    const auto goodSnapshot = xmlOf (holder)->getStringAttribute (keys::kickSpectrumSnapshot);
+
+    juce::MemoryOutputStream payload;
+    payload.writeInt (2048);
+    payload.writeFloat (1.0e30f);
+    for (int i = 0; i < 2048; ++i)
+        payload.writeFloat (1.0e30f);
+    auto damaged = xmlOf (holder);
+    damaged->setAttribute (keys::kickSpectrumSnapshot, juce::Base64::toBase64 (payload.getData(), payload.getDataSize()));
+
+    load (holder, chunkOf (*damaged));
+    ASSERT_TRUE (holder.getRootCalibrator().waitForWorker (5000));
+    EXPECT_TRUE (std::isfinite (holder.getKickReferencePeak()));
+    EXPECT_GT (holder.getKickReferencePeak(), 0.0f);
+    EXPECT_TRUE (xmlOf (holder)->getStringAttribute (keys::kickSpectrumSnapshot) == goodSnapshot) << "the kick held before is saved";
 }
 
 // An odd chunk must mean the same in every instance: what a load leaves may not depend on what the

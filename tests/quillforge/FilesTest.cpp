@@ -1,6 +1,8 @@
 #include "Quillforge/Files/AtomicTextFile.h"
 #include "Quillforge/Files/FileLock.h"
+#include "Quillforge/Files/SmallFile.h"
 #include "support/FileFixtures.h"
+#include "support/OddFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 using Thudlantern::Testing::bytesOf;
 using Thudlantern::Testing::namesIn;
 using Thudlantern::Testing::TemporaryFolder;
+namespace Testing = Thudlantern::Testing;
 
 namespace
 {
@@ -111,6 +114,182 @@ TEST (AtomicTextFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
         EXPECT_EQ (bytesOf (c.targetIsFolder ? target.getChildFile ("keep") : target), "keep") << c.what;
         EXPECT_FALSE (temporary.exists() || temporary.isSymbolicLink()) << c.what;
         EXPECT_EQ (namesIn (folder.path), "settings.txt") << c.what;
+    }
+}
+
+// Every kind of thing in a file's place, read with a limit of 16 bytes: only a regular file within
+// the limit is read, and nothing waits.
+TEST (SmallFile, ReadsOnlyRegularFilesWithinTheLimit)
+{
+    using Status = Quillforge::SmallFileRead::Status;
+    struct Case
+    {
+        const char* what;
+        void (*arrange) (const juce::File& folder, const juce::File& path);
+        Status status;
+        const char* bytes = "";
+    };
+    const Case cases[] = {
+        { "16 bytes", [] (const juce::File&, const juce::File& path) { Testing::writeExactly (path, "0123456789abcdef"); }, Status::read,
+          "0123456789abcdef" },
+        { "empty", [] (const juce::File&, const juce::File& path) { Testing::writeExactly (path, ""); }, Status::read },
+        { "17 bytes", [] (const juce::File&, const juce::File& path) { Testing::writeExactly (path, "0123456789abcdefg"); },
+          Status::tooLarge },
+        { "nothing there", [] (const juce::File&, const juce::File&) {}, Status::missing },
+        { "a file where a folder on the way belongs",
+          [] (const juce::File& folder, const juce::File&) { Testing::writeExactly (folder.getChildFile ("sub"), "x"); }, Status::missing },
+        { "a link to a small file",
+          [] (const juce::File& folder, const juce::File& path)
+          {
+              Testing::writeExactly (folder.getChildFile ("real.txt"), "linked");
+              ASSERT_TRUE (folder.getChildFile ("real.txt").createSymbolicLink (path, false));
+          },
+          Status::read, "linked" },
+        { "a link to nothing",
+          [] (const juce::File& folder, const juce::File& path)
+          { ASSERT_TRUE (folder.getChildFile ("gone").createSymbolicLink (path, false)); },
+          Status::notRegular },
+        { "a link to a named pipe",
+          [] (const juce::File& folder, const juce::File& path)
+          {
+              ASSERT_EQ (::mkfifo (folder.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+              ASSERT_TRUE (folder.getChildFile ("pipe").createSymbolicLink (path, false));
+          },
+          Status::notRegular },
+    };
+
+    for (const auto& c : cases)
+    {
+        TemporaryFolder folder;
+        const auto path = folder.path.getChildFile ("sub").getChildFile ("file.txt");
+        folder.path.getChildFile ("sub").createDirectory();
+        c.arrange (folder.path, path);
+
+        const auto read = Testing::callOnAnotherThread (path, [&path] { return Quillforge::readSmallRegularFile (path, 16); });
+
+        ASSERT_TRUE (read.returned) << c.what;
+        EXPECT_EQ (read.result.status, c.status) << c.what;
+        EXPECT_EQ (read.result.bytes.toString().toStdString(), c.bytes) << c.what;
+    }
+}
+
+// The places every reader of ours meets, with the status each gives.
+class SmallFileOddFile : public testing::TestWithParam<Testing::OddFile>
+{
+};
+
+TEST_P (SmallFileOddFile, IsNotReadAndNothingWaits)
+{
+    using Status = Quillforge::SmallFileRead::Status;
+    const auto& odd = GetParam();
+    if (Testing::provesNothingHere (odd))
+        GTEST_SKIP() << Testing::kRootReadsAnyFile;
+    TemporaryFolder folder;
+    const auto path = folder.path.getChildFile ("file.txt");
+    odd.make (path, "good");
+    const auto before = Testing::describe (path);
+
+    const auto read = Testing::callOnAnotherThread (path, [&path] { return Quillforge::readSmallRegularFile (path, 4096); });
+
+    ASSERT_TRUE (read.returned);
+    EXPECT_LT (read.took.count(), 100);
+    const auto expected = ! odd.isRegularFile ? Status::notRegular : odd.needsUnprivilegedUser ? Status::unreadable : Status::tooLarge;
+    EXPECT_EQ (read.result.status, expected);
+    EXPECT_EQ (read.result.bytes.getSize(), 0u);
+    EXPECT_EQ (Testing::describe (path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, SmallFileOddFile, testing::ValuesIn (Testing::unreadableFiles()),
+                          [] (const testing::TestParamInfo<Testing::OddFile>& info) { return Testing::rowName (info.param.name); });
+
+// A folder, pipe or device in the target's place is the user's: the write is refused at once and
+// leaves it as it was. A rename would have put a file in the place of a pipe or a link.
+class AtomicTextFileOddTarget : public testing::TestWithParam<Testing::OddFile>
+{
+};
+
+TEST_P (AtomicTextFileOddTarget, IsRefusedAndLeftAsItWas)
+{
+    TemporaryFolder folder;
+    const auto target = folder.path.getChildFile ("settings.txt");
+    GetParam().make (target, "keep");
+    const auto before = Testing::describe (target);
+
+    const auto write = Testing::callOnAnotherThread (target, [&target] { return Quillforge::writeTextFileAtomically (target, "new\n"); });
+
+    ASSERT_TRUE (write.returned);
+    EXPECT_FALSE (write.result);
+    EXPECT_LT (write.took.count(), 100);
+    EXPECT_EQ (Testing::describe (target), before);
+    EXPECT_EQ (namesIn (folder.path), "settings.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, AtomicTextFileOddTarget, testing::ValuesIn (Testing::notRegularFiles()),
+                          [] (const testing::TestParamInfo<Testing::OddFile>& info) { return Testing::rowName (info.param.name); });
+
+// Windows' ReplaceFile can take the target away and then fail to rename the replacement, which
+// keeps its temporary name: the temporary is then the only copy of the file. This plays that
+// failure (and a plain refusal) on any system, over real files.
+class FailingReplace final : public Quillforge::FileOperations
+{
+public:
+    FailingReplace (ReplaceResult replaceEnd, int failingMoves) : ending (replaceEnd), movesToFail (failingMoves) {}
+
+    ReplaceResult replace (const juce::File&, const juce::File& target) override
+    {
+        if (ending == ReplaceResult::failedTargetGone)
+            target.deleteFile();
+        return ending;
+    }
+
+    bool move (const juce::File& from, const juce::File& to) override
+    {
+        if (movesToFail > 0)
+        {
+            --movesToFail;
+            return false;
+        }
+        return from.moveFileTo (to);
+    }
+
+    void pause (std::chrono::milliseconds) override {}
+
+private:
+    ReplaceResult ending;
+    int movesToFail;
+};
+
+TEST (AtomicTextFile, FailedReplaceNeverRemovesTheOnlyCopy)
+{
+    using Result = Quillforge::FileOperations::ReplaceResult;
+    struct Case
+    {
+        const char* what;
+        Result replaceEnd;
+        int failingMoves;
+        bool written;
+        const char* left; // the folder's names afterwards
+    };
+    const Case cases[] = {
+        { "target taken, the move works at once", Result::failedTargetGone, 0, true, "hitstats.txt" },
+        { "target taken, the move works on the last attempt", Result::failedTargetGone, 3, true, "hitstats.txt" },
+        { "target taken, every move fails: the temporary is kept", Result::failedTargetGone, 100, false, "hitstats-1.tmp" },
+        { "target kept, every replace fails: the temporary goes", Result::failed, 0, false, "hitstats.txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        TemporaryFolder folder;
+        const auto target = folder.path.getChildFile ("hitstats.txt");
+        const auto temporary = folder.path.getChildFile ("hitstats-1.tmp");
+        Testing::writeExactly (target, "total=12\r\nhits=9\r\n");
+        FailingReplace operations (c.replaceEnd, c.failingMoves);
+
+        EXPECT_EQ (Quillforge::writeTextFileAtomically (target, "total=13\nhits=10\n", temporary, operations), c.written) << c.what;
+
+        EXPECT_EQ (namesIn (folder.path), c.left) << c.what;
+        const auto survivor = target.existsAsFile() ? target : temporary;
+        EXPECT_EQ (bytesOf (survivor), c.replaceEnd == Result::failed ? "total=12\r\nhits=9\r\n" : "total=13\r\nhits=10\r\n") << c.what;
     }
 }
 

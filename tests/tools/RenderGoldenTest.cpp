@@ -1,7 +1,8 @@
-// The demo and a table of settings rendered by the built tool, compared sample for sample with the
-// outputs recorded before the processor was taken apart into its parts. A reshaping of the code must
-// leave every one of them identical; a change that is meant to change the sound updates the table
-// (THUDLANTERN_PRINT_RENDER_HASHES=1 prints the new rows) and says why in its commit.
+// The demo and a table of settings rendered by the built tool, compared sample for sample with
+// recorded outputs (last recorded when the carve's coefficients gained their precision). A
+// reshaping of the code must leave every one of them identical; a change that is meant to change
+// the sound updates the table (THUDLANTERN_PRINT_RENDER_HASHES=1 prints the new rows) and says why
+// in its commit.
 #include "support/BuiltPaths.h"
 #include "support/ToolRun.h"
 
@@ -37,16 +38,16 @@ struct GoldenCase
 
 // The first two rows are what `make demo` writes.
 const GoldenCase cases[] = {
-    { "demo", "--auto-root --set depth=12 --set width=2 --set release=120", "dce90692861ac4cc" },
-    { "demo delta", "--auto-root --set depth=12 --set width=2 --set release=120 --delta", "8c751a4d816b7cba" },
-    { "deep and steep", "--set root=A --set oct=1 --set depth=40 --set width=8 --set slope=100", "05ab780578ec658c" },
+    { "demo", "--auto-root --set depth=12 --set width=2 --set release=120", "73d36783a5e995fa" },
+    { "demo delta", "--auto-root --set depth=12 --set width=2 --set release=120 --delta", "335d8ab25fcff35c" },
+    { "deep and steep", "--set root=A --set oct=1 --set depth=40 --set width=8 --set slope=100", "2a807b18e1c120a4" },
     { "gentle bell", "--set root=A --set oct=1 --set depth=6 --set width=0.5 --set slope=0 --set attack=20 --set release=300",
-      "d03f8ea6070e828f" },
-    { "high-pass and length", "--set root=G# --set oct=1 --set tune=0.35 --set depth=18 --set hpf=80 --set length=50", "8acbd16a07c8deba" },
+      "229413873760e284" },
+    { "high-pass and length", "--set root=G# --set oct=1 --set tune=0.35 --set depth=18 --set hpf=80 --set length=50", "b9ec5db7ced8c64c" },
     { "synced release", "--set root=A --set oct=1 --set depth=24 --set releaseSync=1 --set releaseSyncDivision=1/16T --tempo 128",
-      "35f8f8838927afe8" },
-    { "no tempo, stopped", "--set root=A --set oct=2 --set depth=12 --set releaseSync=1 --no-tempo --stopped", "4ea91c6d464f54c4" },
-    { "odd blocks", "--set root=A --set oct=1 --set depth=12 --set slope=50 --block 77", "6437411ef03c4ac4" },
+      "013a42324e6e325f" },
+    { "no tempo, stopped", "--set root=A --set oct=2 --set depth=12 --set releaseSync=1 --no-tempo --stopped", "2a08aa3fad368674" },
+    { "odd blocks", "--set root=A --set oct=1 --set depth=12 --set slope=50 --block 77", "81f7c16a12082ebc" },
 };
 
 TEST (RenderGolden, DemoAndSettingsTableRenderExactlyAsRecorded)

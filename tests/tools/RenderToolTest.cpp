@@ -194,6 +194,62 @@ TEST_F (RenderToolTest, PlotsTheDemoRenderWithEveryKickHit)
     }
 }
 
+// The demo kick generated at each rate (not resampled) is detected as the same root at all of
+// them, through the real processor and calibrator at that rate.
+TEST_F (RenderToolTest, DetectsTheSameDemoRootAtEveryRate)
+{
+    struct Detection
+    {
+        int status = -1;
+        juce::String note;
+        double frequency = 0.0;
+    };
+    const auto detectAt = [this] (const char* rate)
+    {
+        const auto folder = dir.getChildFile (juce::String ("rate-") + rate);
+        const auto gen =
+            Thudlantern::Testing::runTool ({ Thudlantern::Testing::Built::demoGenTool, "--out", path (folder), "--rate", rate });
+        EXPECT_EQ (gen.exitCode, 0) << gen.output;
+
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (folder.getChildFile ("demo-kick.wav")));
+        EXPECT_EQ (reader != nullptr ? reader->sampleRate : 0.0, juce::String (rate).getDoubleValue());
+
+        const auto report = folder.getChildFile ("root.json");
+        const auto result =
+            runRender ({ "--detect-root", "--kick", path (folder.getChildFile ("demo-kick.wav")), "--report", path (report) });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        const auto json = juce::JSON::parse (report);
+        return Detection { (int) json["status"], json["note"].toString(), (double) json["frequency"] };
+    };
+
+    const auto reference = detectAt ("48000");
+    ASSERT_EQ (reference.note, "A1");
+
+    for (const auto* rate : { "44100", "88200", "96000", "192000", "384000" })
+    {
+        SCOPED_TRACE (rate);
+        const auto detection = detectAt (rate);
+        EXPECT_EQ (detection.status, reference.status);
+        EXPECT_EQ (detection.note, reference.note);
+        EXPECT_NEAR (1200.0 * std::log2 (detection.frequency / reference.frequency), 0.0, 5.0);
+    }
+
+    // Rates no host runs at are refused with one line, and nothing is written.
+    for (const auto* rate : { "0", "7999", "768001", "-48000", "fast", "96k" })
+    {
+        SCOPED_TRACE (rate);
+        const auto folder = dir.getChildFile ("refused");
+        const auto gen =
+            Thudlantern::Testing::runTool ({ Thudlantern::Testing::Built::demoGenTool, "--out", path (folder), "--rate", rate });
+        EXPECT_EQ (gen.exitCode, 2) << gen.output;
+        EXPECT_TRUE (gen.output.contains ("--rate")) << gen.output;
+        EXPECT_EQ (gen.output.trim().indexOfChar ('\n'), -1) << gen.output;
+        EXPECT_FALSE (folder.exists());
+    }
+}
+
 TEST_F (RenderToolTest, RendersResamplesTheKickAndReplacesOnlyWithForce)
 {
     auto result = runRender ({ "--bass", path (bass), "--kick", path (kick44), "-o", path (existing), "--force", "--set", "root=A", "--set",

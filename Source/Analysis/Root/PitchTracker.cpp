@@ -3,6 +3,7 @@
 #include "Analysis/Root/AutocorrelationPitch.h"
 #include "Analysis/Snapshot/SpectralPeak.h"
 #include "Analysis/Root/StableSegment.h"
+#include "Analysis/Root/TrackingRate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,14 +51,25 @@ double frameRms (const float* x, int length) noexcept
 
     return std::sqrt (sum / length);
 }
-} // namespace
 
-PitchTrack trackPitch (const float* samples, int numSamples, double sampleRate)
+// What the frames are measured on: the estimators' samples at the rate they work at, and the
+// capture as it came, whose own samples give each frame's level. Each tracked sample stands for
+// `capturedPerSample` captured ones.
+struct TrackingInput
+{
+    const float* samples;
+    int numSamples;
+    double sampleRate;
+    const float* captured;
+    int capturedPerSample;
+};
+
+PitchTrack trackFrames (const TrackingInput& input)
 {
     PitchTrack track;
-
-    if (samples == nullptr || numSamples <= 0 || !std::isfinite (sampleRate) || sampleRate <= 0.0)
-        return track;
+    const float* samples = input.samples;
+    const int numSamples = input.numSamples;
+    const double sampleRate = input.sampleRate;
 
     const int frameLength = static_cast<int> (sampleRate * kFrameSeconds);
     const int hop = std::max (1, static_cast<int> (sampleRate * kHopSeconds));
@@ -95,7 +107,9 @@ PitchTrack trackPitch (const float* samples, int numSamples, double sampleRate)
         frame.frequency = pitch.frequency;
         frame.unreliable = pitch.atEdge || peak.atEdge;
         frame.clarityDb = peak.clarityDb;
-        frame.rms = frameRms (x, frameLength);
+        // The level of the captured samples the frame spans, energy above the tracked band
+        // included, so the rms floor means the same at every rate.
+        frame.rms = frameRms (input.captured + start * input.capturedPerSample, frameLength * input.capturedPerSample);
 
         const double c = pitchClassCents (frame.frequency);
         frame.cents = track.frames.empty() ? c : unwrapCents (c, track.frames.back().cents);
@@ -119,5 +133,24 @@ PitchTrack trackPitch (const float* samples, int numSamples, double sampleRate)
     }
 
     return track;
+}
+} // namespace
+
+PitchTrack trackPitch (const float* samples, int numSamples, double sampleRate)
+{
+    if (samples == nullptr || numSamples <= 0 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+        return {};
+
+    const int factor = TrackingRate::decimationFactor (sampleRate);
+
+    if (factor == 1)
+        return trackFrames ({ samples, numSamples, sampleRate, samples, 1 });
+
+    // A factor that leaves less than a frame's two samples would only cost a filter design.
+    if (numSamples / factor < 2)
+        return {};
+
+    const auto decimated = TrackingRate::decimate (samples, numSamples, factor);
+    return trackFrames ({ decimated.data(), static_cast<int> (decimated.size()), sampleRate / factor, samples, factor });
 }
 } // namespace Thudlantern

@@ -28,6 +28,8 @@ struct PitchTrack
 
 // Tracks the pitch of the first second of a kick capture. A pure function of its inputs: it
 // allocates its own workspace once per call, so the calibrator's worker thread may call it
-// while other threads track other captures.
+// while other threads track other captures. Above 48 kHz the capture is tracked at an integer
+// fraction of its rate (TrackingRate); the frames keep the capture's time axis and their levels
+// come from its own samples.
 PitchTrack trackPitch (const float* samples, int numSamples, double sampleRate);
 } // namespace Thudlantern

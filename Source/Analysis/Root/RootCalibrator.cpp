@@ -39,6 +39,9 @@ void RootCalibrator::stopTimer()
 
 void RootCalibrator::setTicking (TickPace pace)
 {
+    // Two callers on different threads must not interleave their switches: both tickers would end
+    // up running, or neither with a pace asked for.
+    const std::lock_guard<std::mutex> switching (paceLock);
     // Stop one before starting the other: two paces never tick at once.
     if (pace == TickPace::full)
     {
@@ -54,6 +57,7 @@ void RootCalibrator::setTicking (TickPace pace)
 
 RootCalibrator::TickPace RootCalibrator::tickPace() const
 {
+    const std::lock_guard<std::mutex> switching (paceLock);
     if (ticker.isRunning())
         return TickPace::full;
     return slowTicker.isRunning() ? TickPace::slow : TickPace::paused;
@@ -379,9 +383,10 @@ void RootCalibrator::deliver (const Delivery& delivery)
     const auto& result = delivery.result;
     if (delivery.finishesDetection)
     {
-        // The count waits for the file lock of every instance on the machine: the worker does it.
+        // The count waits for the file lock of every instance on the machine: the worker does it,
+        // even when this instance is destroyed before the worker gets to it.
         if (recordDetection)
-            worker.post ([record = recordDetection, hit = result.status == CalibrationResultForUI::kRootFound] { record (hit); });
+            worker.postDetached ([record = recordDetection, hit = result.status == CalibrationResultForUI::kRootFound] { record (hit); });
         hasResultOnce.store (true);
     }
 
@@ -400,11 +405,16 @@ void RootCalibrator::deliver (const Delivery& delivery)
 
 void RootCalibrator::clearSpectrum()
 {
+    // Posted under the lock, so the jobs' numbers follow the worker's order.
+    const std::lock_guard<std::mutex> lock (queuedSnapshotLock);
+    const auto job = ++lastSnapshotJob;
+    queuedSnapshot = KickSpectrumFrame {};
     worker.post (
-        [this]
+        [this, job]
         {
             snapshots.clear();
             hasResultOnce.store (false);
+            settleQueuedSnapshot (job);
         });
 }
 
@@ -412,16 +422,33 @@ void RootCalibrator::restoreSpectrum (const KickSpectrumFrame& frame)
 {
     // The job owns its copy: the caller's frame may be gone before the worker gets to it.
     auto copy = std::make_shared<KickSpectrumFrame> (frame);
-    pendingRestores.fetch_add (1, std::memory_order_acq_rel);
+    const std::lock_guard<std::mutex> lock (queuedSnapshotLock);
+    const auto job = ++lastSnapshotJob;
+    queuedSnapshot = frame;
     worker.post (
-        [this, copy]
+        [this, copy, job]
         {
             snapshots.restore (*copy);
-            pendingRestores.fetch_sub (1, std::memory_order_acq_rel);
+            settleQueuedSnapshot (job);
         });
 }
 
-bool RootCalibrator::waitForPendingRestores (int timeoutMs) { return ! hasRestorePending() || waitForWorker (timeoutMs); }
+void RootCalibrator::settleQueuedSnapshot (std::uint64_t job)
+{
+    // The store has published the job's frame by now, so a save finds it there from here on; a
+    // later restore or clear still queued keeps its own frame here.
+    const std::lock_guard<std::mutex> lock (queuedSnapshotLock);
+    if (lastSnapshotJob == job)
+        queuedSnapshot.reset();
+}
+
+KickSpectrumFrame RootCalibrator::snapshotToSave()
+{
+    const std::lock_guard<std::mutex> lock (queuedSnapshotLock);
+    if (queuedSnapshot.has_value())
+        return *queuedSnapshot;
+    return snapshots.stateSnapshots.acquire();
+}
 
 bool RootCalibrator::waitForWorker (int timeoutMs) { return worker.waitUntilDone (timeoutMs); }
 } // namespace Thudlantern

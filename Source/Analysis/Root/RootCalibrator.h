@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace Thudlantern
@@ -128,14 +129,12 @@ public:
     // their own triple buffer of the store; the reference peak may be used from any thread.
     KickSnapshotStore& getSnapshots() noexcept { return snapshots; }
 
-    // State saving: first wait (bounded) for a restore still queued on the worker, so a state saved
-    // right after a load keeps the snapshot it loaded; then acquire the snapshot to save. The
-    // acquiring is the state's one reader: the owner calls it under its own lock.
-    bool waitForPendingRestores (int timeoutMs = 2000);
-    const KickSpectrumFrame& acquireStateSnapshot() noexcept { return snapshots.stateSnapshots.acquire(); }
-
-    // A snapshot restore has been posted and has not run yet: only then does a save wait.
-    bool hasRestorePending() const noexcept { return pendingRestores.load (std::memory_order_acquire) > 0; }
+    // State saving: the snapshot as it stands once the restores and clears posted so far have run.
+    // A restore queued behind other instances' jobs on the shared worker is not waited for: its
+    // frame is kept here until it has run, so a state saved right after a load keeps the snapshot
+    // it loaded whatever the worker is busy with. The one reader of the saved-state snapshot: the
+    // owner calls it under its own lock.
+    KickSpectrumFrame snapshotToSave();
 
     CycleState getState() const noexcept { return (CycleState) state.load (std::memory_order_acquire); }
     bool isAutoStarted() const noexcept { return autoStarted.load (std::memory_order_relaxed); }
@@ -144,7 +143,7 @@ public:
     std::function<void (const CalibrationResultForUI&)> onResult;
     // Counts each finished requested detection (not status 7); hit = status 0. Called on the worker
     // thread, so a statistics file held by another process holds up neither the message thread nor
-    // a host's prepare.
+    // a host's prepare; possibly after this calibrator is gone, so it must not reach its owner.
     std::function<void (bool hit)> recordDetection = [] (bool) {};
 
 private:
@@ -184,7 +183,6 @@ private:
     std::atomic<bool> hasResultOnce { false };      // cleared by clearSpectrum's job on the worker
     std::atomic<std::int64_t> silentSamples { 0 };  // written by the audio thread only
     std::int64_t silenceLimit = 0;                  // set in prepare
-    std::atomic<int> pendingRestores { 0 };         // restores posted, not yet run by the worker
     std::atomic<bool> needRefresh { false };        // cleared by the worker on a valid snapshot
     std::atomic<std::uint32_t> lastBlockTime { 0 }; // audio thread writes, timer reads; 0 until the first block
 
@@ -220,8 +218,18 @@ private:
 
     KickSnapshotStore snapshots; // written by the worker only
 
+    // What the last restore or clear still queued on the worker will leave as the snapshot, and
+    // the number of that job; empty once it has run. Message and host threads and the worker.
+    void settleQueuedSnapshot (std::uint64_t job);
+    std::mutex queuedSnapshotLock; // guards the two below; never held while a job runs
+    std::optional<KickSpectrumFrame> queuedSnapshot;
+    std::uint64_t lastSnapshotJob = 0;
+
     // Held while the cycle steps, by prepare and by startListening; never while the owner is called.
     juce::CriticalSection cycleLock;
+
+    // Serialises setTicking and tickPace; never held across a tick.
+    mutable std::mutex paceLock;
 
     // Call timerCallback, at most one of them running; the full-pace ticker's lock spans every
     // tick, so stopTimer waits for a delivery too.

@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Thudlantern
 {
 namespace
 {
     constexpr double kDecayPerSecond = 0.25;
+
+    // A level the curves can be scaled against: an infinite or NaN one (a live frame of a sidechain
+    // beyond any sane level) would hide the kick curves for good, since it never decays.
+    bool isUsable (float x) noexcept { return x >= 0.0f && x <= std::numeric_limits<float>::max(); }
 } // namespace
 
 void KickReferencePeak::updateLocked (float x, std::uint32_t nowMs) noexcept
@@ -21,12 +26,16 @@ void KickReferencePeak::updateLocked (float x, std::uint32_t nowMs) noexcept
 
 void KickReferencePeak::updateAt (float x, std::uint32_t nowMs) noexcept
 {
+    if (! isUsable (x))
+        return;
     const juce::SpinLock::ScopedLockType scopedLock (lock);
     updateLocked (x, nowMs);
 }
 
 void KickReferencePeak::decayAt (float x, std::uint32_t nowMs) noexcept
 {
+    if (! isUsable (x))
+        return;
     const juce::SpinLock::ScopedLockType scopedLock (lock);
     if (referencePeak.load (std::memory_order_relaxed) > 0.0f)
         updateLocked (x, nowMs);
@@ -34,6 +43,8 @@ void KickReferencePeak::decayAt (float x, std::uint32_t nowMs) noexcept
 
 void KickReferencePeak::raiseAt (float x, std::uint32_t nowMs) noexcept
 {
+    if (! isUsable (x))
+        return;
     const juce::SpinLock::ScopedLockType scopedLock (lock);
     if (x > referencePeak.load (std::memory_order_relaxed))
     {

@@ -1,9 +1,5 @@
 #include "Analysis/Snapshot/KickSnapshotCodec.h"
 
-#include <algorithm>
-#include <cmath>
-#include <iterator>
-
 namespace Thudlantern
 {
 namespace
@@ -40,12 +36,11 @@ std::optional<KickSpectrumFrame> decodeKickSnapshot (const juce::String& text)
     for (float& bin : frame.bins)
         bin = stream.readFloat();
 
-    // One Inf or NaN would scale every later kick curve by it; such a snapshot was never ours.
-    if (! std::isfinite (frame.peak) ||
-        ! std::all_of (std::begin (frame.bins), std::end (frame.bins), [] (float v) { return std::isfinite (v); }))
-        return std::nullopt;
-
+    // One Inf, NaN or huge value would scale every later kick curve by it, and be saved again with
+    // the project; such a snapshot was never ours.
     frame.valid = true;
+    if (! holdsPlausibleValues (frame))
+        return std::nullopt;
     return frame;
 }
 } // namespace Thudlantern

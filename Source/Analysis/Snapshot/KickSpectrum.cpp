@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace Thudlantern
@@ -15,6 +16,14 @@ constexpr double kWindowSeconds = 0.3;
 constexpr int kMinSamples = 8;
 constexpr double kPeakFloor = 1.0e-9;
 } // namespace
+
+bool holdsPlausibleValues (const KickSpectrumFrame& frame) noexcept
+{
+    // Written as "within" so that a NaN, which compares false, fails too.
+    if (! (frame.peak >= kSmallestSnapshotPeak && frame.peak <= kLargestSnapshotPeak))
+        return false;
+    return std::all_of (std::begin (frame.bins), std::end (frame.bins), [] (float v) { return v >= 0.0f && v <= 1.0f; });
+}
 
 KickSpectrumAnalyser::KickSpectrumAnalyser() = default;
 KickSpectrumAnalyser::~KickSpectrumAnalyser() = default;
@@ -84,6 +93,9 @@ KickSpectrumFrame KickSpectrumAnalyser::compute (const float* samples, int count
 
     frame.peak = (float) peak;
     frame.valid = true;
+    // A sidechain of absurd level gives numbers no saved state could bring back.
+    if (! holdsPlausibleValues (frame))
+        return KickSpectrumFrame {};
     return frame;
 }
 } // namespace Thudlantern

@@ -18,13 +18,13 @@ void LiveSpectrumAnalyzer::stop()
 {
     const juce::ScopedLock sl (lifecycle);
     preparedRate = 0.0;
-    stopThread (kStopTimeoutMs);
+    stopAndJoin();
 }
 
 void LiveSpectrumAnalyzer::prepare (double sampleRate)
 {
     const juce::ScopedLock sl (lifecycle);
-    stopThread (kStopTimeoutMs);
+    stopAndJoin();
 
     {
         const juce::ScopedLock scopedLock (lock);
@@ -50,7 +50,15 @@ void LiveSpectrumAnalyzer::removeViewer()
     const juce::ScopedLock sl (lifecycle);
     jassert (viewers > 0);
     if (viewers > 0 && --viewers == 0)
-        stopThread (kStopTimeoutMs);
+        stopAndJoin();
+}
+
+void LiveSpectrumAnalyzer::stopAndJoin()
+{
+    // No timeout: on one the framework kills the thread, perhaps inside a pass that holds `lock` or
+    // the reference peak's spin lock, and the next prepare would wait for that lock for ever. A
+    // pass is bounded, so the wait is too, however long a loaded machine starves this thread.
+    stopThread (-1);
 }
 
 int LiveSpectrumAnalyzer::historyLength() const noexcept

@@ -36,12 +36,12 @@ public:
     // display is open.
     void prepare (double sampleRate);
 
-    // Host's thread (releaseResources, destruction): stops and joins the analyser thread until
-    // the next prepare().
+    // Host's thread (releaseResources, destruction): asks the analyser thread to stop and waits
+    // for its pass to end (never kills it); it stays stopped until the next prepare().
     void stop();
 
     // Message thread: a display opens or closes. The first one starts the analyser thread (when
-    // prepared), the last one stops it.
+    // prepared), the last one stops it and waits for its pass to end.
     void addViewer();
     void removeViewer();
 
@@ -70,9 +70,9 @@ private:
     void run() override;
     void runPass();
     void startAnalysing(); // under lifecycle, thread stopped
+    void stopAndJoin();    // under lifecycle
     int historyLength() const noexcept;
 
-    static constexpr int kStopTimeoutMs = 2000;
     static constexpr int kPassIntervalMs = 4;
     static constexpr int kDrainBlock = 256;
 

@@ -2,6 +2,8 @@
 
 #include "Quillforge/Files/AtomicTextFile.h"
 #include "Quillforge/Files/FileLock.h"
+#include "Quillforge/Files/SmallFile.h"
+#include "Quillforge/Text/PlainNumber.h"
 
 #include <chrono>
 #include <limits>
@@ -15,8 +17,12 @@ namespace
 // process costs the message thread one stall and one lost count, never a hang.
 constexpr auto kLockWait = std::chrono::milliseconds (2000);
 
+// Ours holds two short lines; the room beyond is for a file someone added notes to.
+constexpr size_t kMaxFileBytes = 4096;
+
 // Keys count only at the very start of a line; anything else is ignored and the last occurrence of
-// a key wins. The value is read like juce::String::getIntValue: optional minus, digits, 0 if none.
+// a key wins. The value is read like juce::String::getIntValue (optional minus, digits, 0 if none),
+// held at the ends of the int range.
 DetectionCounts parse (const juce::String& text)
 {
     DetectionCounts counts;
@@ -24,32 +30,33 @@ DetectionCounts parse (const juce::String& text)
     for (const auto& line : juce::StringArray::fromLines (text))
     {
         if (line.startsWith ("total="))
-            counts.total = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            counts.total = Quillforge::readLeadingWholeNumber (line.fromFirstOccurrenceOf ("=", false, false));
         else if (line.startsWith ("hits="))
-            counts.hits = line.fromFirstOccurrenceOf ("=", false, false).getIntValue();
+            counts.hits = Quillforge::readLeadingWholeNumber (line.fromFirstOccurrenceOf ("=", false, false));
     }
 
     return counts;
 }
 
-// Empty when the file exists but cannot be read: counting on from zero would then overwrite the
-// user's counts, for instance while a sync tool holds the file open.
+// Empty when something is there that cannot be read as our file: counting on from zero would then
+// replace the user's counts (a sync tool holding the file open, a file grown past the limit), or
+// put a file where the user keeps something else (a folder, a pipe, a link to a device).
 std::optional<DetectionCounts> load (const juce::File& file)
 {
-    if (! file.exists())
-        return DetectionCounts {};
+    const auto read = Quillforge::readSmallRegularFile (file, kMaxFileBytes);
 
-    juce::FileInputStream in (file);
+    switch (read.status)
+    {
+        case Quillforge::SmallFileRead::Status::missing: return DetectionCounts {};
+        // 8-bit text; bytes that are not UTF-8 are taken as the Windows code page, never trusted.
+        case Quillforge::SmallFileRead::Status::read:
+            return parse (juce::String::createStringFromData (read.bytes.getData(), (int) read.bytes.getSize()));
+        case Quillforge::SmallFileRead::Status::notRegular:
+        case Quillforge::SmallFileRead::Status::tooLarge:
+        case Quillforge::SmallFileRead::Status::unreadable: break;
+    }
 
-    if (in.failedToOpen())
-        return std::nullopt;
-
-    const auto text = in.readEntireStreamAsString();
-
-    if (! in.getStatus().wasOk())
-        return std::nullopt;
-
-    return parse (text);
+    return std::nullopt;
 }
 
 int plusOne (int value) noexcept { return value < std::numeric_limits<int>::max() ? value + 1 : value; }

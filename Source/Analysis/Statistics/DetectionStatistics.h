@@ -33,13 +33,16 @@ public:
     // outlives the process; tests use the name to tidy up after their throw-away folders.
     const juce::String& getLockName() const noexcept { return lockName; }
 
-    // Zero counts when the file is missing; see the implementation for the line rules.
+    // Zero counts when the file is missing, and also, at once, when it is not a regular file of at
+    // most 4096 bytes that can be read; see the implementation for the line rules.
     DetectionCounts read() const;
 
-    // Replaces the file as a whole, creating its folders first.
+    // Replaces the file as a whole, creating its folders first. Refused when something other than
+    // a regular file (a folder, a pipe, a device) is in the file's place.
     bool write (DetectionCounts counts) const;
 
-    // Adds one detection, and one hit when `hit`. Returns false when the count was dropped.
+    // Adds one detection, and one hit when `hit`. Returns false when the count was dropped: also
+    // when the file is there but is not one we can read (see read()), which is then left as it is.
     bool recordDetection (bool hit) const;
 
 private:

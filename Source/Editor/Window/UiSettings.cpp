@@ -3,6 +3,9 @@
 #include "Editor/Layout/DesignLayout.h"
 #include "Quillforge/Files/AtomicTextFile.h"
 #include "Quillforge/Files/FileLock.h"
+#include "Quillforge/Files/SmallFile.h"
+#include "Quillforge/Text/PlainNumber.h"
+#include "Quillforge/Text/PlainXml.h"
 
 #include <chrono>
 #include <cmath>
@@ -11,9 +14,9 @@ namespace Thudlantern
 {
 namespace
 {
-constexpr juce::int64 kMaxFileBytes = 4096;
-constexpr int kEmptyReadRetries = 3;
-constexpr int kEmptyReadSleepMs = 5;
+constexpr size_t kMaxFileBytes = 4096;
+constexpr int kMidReplaceRetries = 3;
+constexpr int kMidReplaceSleepMs = 5;
 
 // Written values are checked with a little slack so that a scale computed as width / 871 at the
 // ends of the resize range is still taken.
@@ -34,21 +37,15 @@ constexpr auto kLockWait = std::chrono::milliseconds (200);
 
 bool isAcceptedScale (double value) { return std::isfinite (value) && value >= kLowestAccepted && value <= kHighestAccepted; }
 
-// Empty when the file cannot be read or is over the size limit (it may have grown since the
-// caller looked).
-juce::String readSmallText (const juce::File& file)
+// Ours is one element; a little room for a hand-edited file, none for a deep one.
+constexpr int kMaximumElementDepth = 4;
+
+// A writer that cannot rename over the file in one step may leave it empty, or briefly closed to
+// readers, for a moment.
+bool mayBeMidReplace (const Quillforge::SmallFileRead& read)
 {
-    juce::FileInputStream in (file);
-
-    if (in.failedToOpen())
-        return {};
-
-    juce::MemoryBlock bytes;
-
-    if (in.readIntoMemoryBlock (bytes, kMaxFileBytes + 1) > (size_t) kMaxFileBytes || ! in.getStatus().wasOk())
-        return {};
-
-    return bytes.toString();
+    using Status = Quillforge::SmallFileRead::Status;
+    return read.status == Status::unreadable || (read.status == Status::read && read.bytes.isEmpty());
 }
 } // namespace
 
@@ -66,29 +63,28 @@ juce::String settingsLockName (const juce::File& file)
 
 std::optional<float> loadSavedScale (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > kMaxFileBytes)
-        return std::nullopt;
+    auto read = Quillforge::readSmallRegularFile (file, kMaxFileBytes);
 
-    auto text = readSmallText (file);
-
-    // A writer that cannot rename over the file in one step may leave it empty for a moment.
-    for (int retry = 0; retry < kEmptyReadRetries && text.isEmpty() && file.exists(); ++retry)
+    for (int retry = 0; retry < kMidReplaceRetries && mayBeMidReplace (read); ++retry)
     {
-        juce::Thread::sleep (kEmptyReadSleepMs);
-        text = readSmallText (file);
+        juce::Thread::sleep (kMidReplaceSleepMs);
+        read = Quillforge::readSmallRegularFile (file, kMaxFileBytes);
     }
 
-    const auto root = juce::parseXML (text);
+    if (read.status != Quillforge::SmallFileRead::Status::read)
+        return std::nullopt;
+
+    const auto root = Quillforge::parsePlainXml (read.bytes.getData(), read.bytes.getSize(), kMaximumElementDepth);
 
     if (root == nullptr || ! root->hasTagName (kRootTag) || ! root->hasAttribute ("scale"))
         return std::nullopt;
 
-    const double value = root->getDoubleAttribute ("scale", -1.0);
+    const auto value = Quillforge::readPlainDecimal (root->getStringAttribute ("scale"));
 
-    if (! isAcceptedScale (value))
+    if (! value.has_value() || ! isAcceptedScale (*value))
         return std::nullopt;
 
-    return juce::jlimit (kMinScale, kMaxScale, static_cast<float> (value));
+    return juce::jlimit (kMinScale, kMaxScale, static_cast<float> (*value));
 }
 
 bool saveScale (const juce::File& file, float scale)

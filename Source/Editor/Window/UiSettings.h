@@ -23,13 +23,14 @@ juce::File getSettingsFile (const juce::File& applicationDataFolder);
 // the lock is a file that outlives the process; tests use the name to tidy up after themselves.
 juce::String settingsLockName (const juce::File& file);
 
-// Nothing for a missing, oversized, unreadable, malformed or out-of-range file; otherwise the saved
-// scale clamped to 0.45 ... 3. Never reports: a bad file just means the default scale.
+// Nothing, at once, unless the file is a regular file of at most 4096 bytes holding our element
+// with a plain number in range; otherwise the saved scale clamped to 0.45 ... 3. Never reports: a
+// bad file (or a folder, a pipe, a device in its place) just means the default scale.
 std::optional<float> loadSavedScale (const juce::File& file);
 
 // Writes `scale` with four decimals. False, with the previous file left as it was, when the scale is
-// out of range or not finite, the folder cannot be made, another writer holds the file for too
-// long, or the write or the rename fails.
+// out of range or not finite, the folder cannot be made, something other than a regular file is in
+// the file's place, another writer holds the file for too long, or the write or the rename fails.
 bool saveScale (const juce::File& file, float scale);
 
 // The scale the window opens at on a display whose user area is the given size in logical pixels

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "Quillforge/Threads/WorkQueue.h"
+
+#include <juce_core/juce_core.h>
+
+namespace Thudlantern::Testing
+{
+// Keeps the one job thread that every instance in the process shares busy, as another instance's
+// long job would (a pitch track at a high rate, a count waiting for its file lock), until
+// release() or the end of the scope.
+class BusyJobThread
+{
+public:
+    BusyJobThread()
+    {
+        queue.post (
+            [this]
+            {
+                started.signal();
+                over.wait (10000);
+            });
+        started.wait (5000);
+    }
+
+    ~BusyJobThread() { release(); }
+
+    void release() { over.signal(); }
+
+private:
+    juce::WaitableEvent started, over; // before the queue, whose destruction waits for the job
+    Quillforge::WorkQueue queue;
+    JUCE_DECLARE_NON_COPYABLE (BusyJobThread)
+};
+} // namespace Thudlantern::Testing
