@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <string>
@@ -11,7 +12,8 @@ namespace Thudlantern::HostFuzz
 {
 // What the checks found, from any thread. A fault that stays once it has happened (a stopped
 // ticker) would fail every later step; each kind of finding is therefore kept once, with the step
-// it first showed in and how often it showed. Never used inside a counted audio call: it locks.
+// it first showed in and how often it showed. Each kind is also printed as it first shows, so a
+// later crash does not take it along. Never used inside a counted audio call: it locks.
 class Findings
 {
 public:
@@ -25,6 +27,8 @@ public:
             entry->second.firstStep = step;
             entry->second.detail = detail;
             order.push_back (kind);
+            std::printf ("host fuzz: found in step %llu: %s: %s\n", (unsigned long long) step, kind.c_str(), detail.c_str());
+            std::fflush (stdout);
         }
         ++entry->second.count;
         total.fetch_add (1);

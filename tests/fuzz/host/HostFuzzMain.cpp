@@ -1,7 +1,7 @@
 // Drives the processor as hosts do, from an audio thread, a host thread and the message thread at
 // once, in an order drawn from a seed, and checks after every step what a session relies on.
 //
-//   thudlantern_host_fuzz [--seconds N] [--seed S] [--corpus FOLDER] [--hang-seconds N]
+//   thudlantern_host_fuzz [--seconds N] [--seed S] [--corpus FOLDER] [--hang-seconds N] [--keep-chunks FOLDER]
 //
 // The first line names the seed; the last reads "host fuzz: N calls, M seconds, K findings",
 // after one line per finding. The same seed replays the same calls on each thread; how the
@@ -93,6 +93,7 @@ struct Options
     std::uint64_t seed = 0;
     bool seedGiven = false;
     juce::File corpus;
+    juce::File keepChunks; // none unless asked
     int hangSeconds = 300;
 };
 
@@ -114,6 +115,8 @@ bool parse (int argc, char** argv, Options& options)
         }
         else if (arg == "--corpus" && hasValue)
             options.corpus = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
+        else if (arg == "--keep-chunks" && hasValue)
+            options.keepChunks = juce::File::getCurrentWorkingDirectory().getChildFile (argv[++i]);
         else if (arg == "--hang-seconds" && hasValue)
             options.hangSeconds = std::atoi (argv[++i]);
         else
@@ -193,7 +196,8 @@ int main (int argc, char** argv)
     Options options;
     if (! parse (argc, argv, options))
     {
-        std::fprintf (stderr, "usage: thudlantern_host_fuzz [--seconds N] [--seed S] [--corpus FOLDER] [--hang-seconds N]\n");
+        std::fprintf (
+            stderr, "usage: thudlantern_host_fuzz [--seconds N] [--seed S] [--corpus FOLDER] [--hang-seconds N] [--keep-chunks FOLDER]\n");
         return 2;
     }
     runSeed = options.seedGiven ? options.seed : std::random_device {}() * 4294967296ull + std::random_device {}();
@@ -219,7 +223,7 @@ int main (int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count(); };
     {
-        Session session (runSeed, options.corpus, statistics, findings);
+        Session session (runSeed, options.corpus, statistics, options.keepChunks, findings);
         const HangWatch hangWatch (session, options.hangSeconds);
         double nextProgress = 30.0;
         for (std::uint64_t step = 0; elapsed() < options.seconds; ++step)

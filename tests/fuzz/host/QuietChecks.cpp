@@ -112,7 +112,7 @@ void checkTicking (ThudlanternProcessor& processor, const SessionModel& model, s
                           (model.anyDisplay() ? "a display open" : "no display open") + "; expected " + nameOf (expected));
 }
 
-RoundTrip::RoundTrip() : echo (makeEcho()), freshState (chunkOf (*echo)) {}
+RoundTrip::RoundTrip (juce::File folder) : echo (makeEcho()), freshState (chunkOf (*echo)), keepFolder (std::move (folder)) {}
 RoundTrip::~RoundTrip() = default;
 
 juce::String RoundTrip::echoed (ThudlanternProcessor& p, const juce::MemoryBlock& chunk, std::uint64_t step, Findings& findings)
@@ -141,7 +141,14 @@ void RoundTrip::check (const juce::MemoryBlock& chunk, std::uint64_t step, Findi
     if (again != original)
     {
         const auto parting = whereTheyPart (original, again);
-        findings.add (step, "a saved chunk loads back as another state, parting at " + parting.names, parting.context);
+        auto detail = parting.context;
+        if (keepFolder != juce::File() && keepFolder.createDirectory())
+        {
+            const auto kept = keepFolder.getNonexistentChildFile ("round-trip-step-" + juce::String ((juce::int64) step), ".chunk", false);
+            if (kept.replaceWithData (chunk.getData(), chunk.getSize()))
+                detail += "; kept as " + kept.getFullPathName().toStdString();
+        }
+        findings.add (step, "a saved chunk loads back as another state, parting at " + parting.names, detail);
     }
 }
 } // namespace Thudlantern::HostFuzz

@@ -24,10 +24,12 @@ void checkValues (ThudlanternProcessor& processor, std::uint64_t step, Findings&
 void checkTicking (ThudlanternProcessor& processor, const SessionModel& model, std::uint64_t step, Findings& findings);
 
 // Loads a saved chunk into another instance and saves it again: it must come back as itself.
+// A chunk that does not is written, as a new file, into `keepFolder` when one is given, so that
+// it can be loaded again by hand.
 class RoundTrip
 {
 public:
-    RoundTrip();
+    explicit RoundTrip (juce::File keepFolder = {});
     ~RoundTrip();
 
     void check (const juce::MemoryBlock& chunk, std::uint64_t step, Findings& findings);
@@ -41,5 +43,6 @@ private:
     // brought, so where the kept one disagrees, a brand-new instance decides.
     std::unique_ptr<ThudlanternProcessor> echo;
     juce::MemoryBlock freshState;
+    const juce::File keepFolder;
 };
 } // namespace Thudlantern::HostFuzz

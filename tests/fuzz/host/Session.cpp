@@ -37,8 +37,8 @@ bool opensAnEditor (const StepPlan& plan)
 void pumpOnce() { juce::MessageManager::getInstance()->runDispatchLoopUntil (0); }
 } // namespace
 
-Session::Session (std::uint64_t s, const juce::File& corpusFolder, const juce::File& statistics, Findings& f)
-    : seed (s), statisticsFolder (statistics), findings (f)
+Session::Session (std::uint64_t s, const juce::File& corpusFolder, const juce::File& statistics, const juce::File& keepFolder, Findings& f)
+    : seed (s), statisticsFolder (statistics), findings (f), roundTrip (keepFolder)
 {
     createInstance();
     juce::MemoryBlock initial;

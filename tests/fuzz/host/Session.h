@@ -23,7 +23,9 @@ namespace Thudlantern::HostFuzz
 class Session
 {
 public:
-    Session (std::uint64_t seed, const juce::File& corpusFolder, const juce::File& statisticsFolder, Findings& findings);
+    // `keepFolder`: where chunks that fail their round trip are kept (none when empty).
+    Session (std::uint64_t seed, const juce::File& corpusFolder, const juce::File& statisticsFolder, const juce::File& keepFolder,
+             Findings& findings);
     ~Session();
 
     void runStep (std::uint64_t step);
