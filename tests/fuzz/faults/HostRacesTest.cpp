@@ -9,6 +9,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -54,43 +55,60 @@ private:
 };
 } // namespace
 
-// The window drags depth, width and slope to their maxima and back, so that the end of each
-// third gesture turns max mode on or off, while a host's thread loads a state with other values
-// of the same three. The load holds the state's lock while the framework tells each parameter's
-// listeners of its new value; the end of a gesture is told under that parameter's listener lock,
-// and max mode then writes its properties to the tree under the state's lock.
-TEST (HostRaces, AHostLoadMeetsTheEndOfAKnobGestureThatTurnsMaxModeOnOrOff)
+// Max mode watches the ends of gestures on depth, width and slope, which the framework announces
+// under that parameter's listener lock, and writes its properties to the tree under the state's
+// lock. A load on a host's thread holds the state's lock while the framework tells each
+// parameter's listeners of its new value. So the window's max button, or a drag of all three
+// knobs to their maxima and back, meets a host's load in a deadlock.
+TEST (HostRaces, AHostLoadMeetsTheEndOfAGestureThatTurnsMaxModeOnOrOff)
 {
-    ThudlanternProcessor processor (&juce::Time::getMillisecondCounter, juce::File());
-    juce::MemoryBlock chunk;
+    struct Case
     {
-        ThudlanternProcessor source (&juce::Time::getMillisecondCounter, juce::File());
-        setPlain (source, id::depth, 12.0f);
-        setPlain (source, id::width, 2.0f);
-        setPlain (source, id::slope, 30.0f);
-        chunk = chunkOf (source);
-    }
-
-    const DeadlockWatch watch ("a host load beside knob gestures on the three max-mode knobs");
-    std::atomic<bool> finished { false };
-    std::thread host (
-        [&]
+        const char* what;
+        std::function<void (ThudlanternProcessor&)> act; // on the message thread
+    };
+    const Case cases[] = {
+        { "the max button", [] (ThudlanternProcessor& p) { p.toggleMax(); } },
+        { "the three knobs dragged to their maxima and back",
+          [] (ThudlanternProcessor& p)
+          {
+              turnWithGesture (p, id::depth, 40.0f);
+              turnWithGesture (p, id::width, 8.0f);
+              turnWithGesture (p, id::slope, 100.0f); // all three at their maxima: max mode on
+              turnWithGesture (p, id::depth, 20.0f);  // and off again
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ThudlanternProcessor processor (&juce::Time::getMillisecondCounter, juce::File());
+        juce::MemoryBlock chunk;
         {
-            while (! finished.load())
-                processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
-        });
-    for (int round = 0; round < 2000; ++round)
-    {
-        turnWithGesture (processor, id::depth, 40.0f);
-        turnWithGesture (processor, id::width, 8.0f);
-        turnWithGesture (processor, id::slope, 100.0f); // all three at their maxima: max mode on
-        turnWithGesture (processor, id::depth, 20.0f);  // and off again
-        if (round % 100 == 0)
-            pumpMessages (1);
+            ThudlanternProcessor source (&juce::Time::getMillisecondCounter, juce::File());
+            setPlain (source, id::depth, 12.0f);
+            setPlain (source, id::width, 2.0f);
+            setPlain (source, id::slope, 30.0f);
+            chunk = chunkOf (source);
+        }
+
+        const DeadlockWatch watch (c.what);
+        std::atomic<bool> finished { false };
+        std::thread host (
+            [&]
+            {
+                while (! finished.load())
+                    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            });
+        for (int round = 0; round < 2000; ++round)
+        {
+            c.act (processor);
+            if (round % 100 == 0)
+                pumpMessages (1);
+        }
+        finished.store (true);
+        host.join();
+        pumpMessages();
     }
-    finished.store (true);
-    host.join();
-    pumpMessages();
 }
 
 // Undo and redo record a finished gesture first, before the state's locks, and then once more

@@ -204,10 +204,13 @@ int main (int argc, char** argv)
     std::printf ("host fuzz: seed %llu, %g seconds\n", (unsigned long long) runSeed, options.seconds);
     std::fflush (stdout);
 
+    // A sanitizer reports faults itself and then calls back; an abort (a failed assertion, a lock
+    // the kernel finds in a deadlock) it leaves alone, so that one is ours everywhere.
+    std::signal (SIGABRT, onFatalSignal);
     if (__sanitizer_set_death_callback != nullptr)
         __sanitizer_set_death_callback (onSanitizerDeath);
     else
-        for (int signal : { SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL })
+        for (int signal : { SIGSEGV, SIGBUS, SIGFPE, SIGILL })
             std::signal (signal, onFatalSignal);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;

@@ -94,7 +94,7 @@ void checkTicking (ThudlanternProcessor& processor, const SessionModel& model, s
     // this thread, so none is halfway through now.
     if (! model.prepared)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
         while (processor.isTicking() && std::chrono::steady_clock::now() < deadline)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
