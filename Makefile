@@ -6,7 +6,7 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test test-sanitized test-asan test-tsan demo docs install bench fuzz clean \
+.PHONY: all deps configure build test test-sanitized test-asan test-tsan demo docs install bench fuzz fuzz-host clean \
   windows windows-configure windows-reference test-windows
 
 all: build
@@ -52,9 +52,10 @@ test-asan: test-sanitized
 # the build alone takes about half an hour on two cores.
 TSAN_BUILD ?= build-tsan
 TSAN_OPTIONS := suppressions=$(CURDIR)/tests/sanitizers/tsan.supp second_deadlock_stack=1 halt_on_error=0 history_size=4
+TSAN_CONFIGURE = cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHUDLANTERN_TSAN=ON \
+  -DTHUDLANTERN_WERROR=$(WERROR) -DTHUDLANTERN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
 test-tsan: deps
-	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTHUDLANTERN_TSAN=ON \
-	  -DTHUDLANTERN_WERROR=$(WERROR) -DTHUDLANTERN_BUILD_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
+	@$(TSAN_CONFIGURE)
 	@$(call timed,thread-sanitizer build,cmake --build $(TSAN_BUILD) -j$(JOBS) --target thudlantern_tsan_tests)
 	@$(call timed,thread-sanitizer tests,cd $(TSAN_BUILD) && TSAN_OPTIONS="$(TSAN_OPTIONS)" xvfb-run -a ctest --output-on-failure -j$(JOBS) -L tsan)
 
@@ -154,6 +155,27 @@ fuzz:
 	@$(FUZZER) $(FUZZ_BUILD)/corpus tests/fuzz/corpus -dict=tests/fuzz/state.dict -max_total_time=$(FUZZ_SECONDS) \
 	  -timeout=10 \
 	  -artifact_prefix=$(FUZZ_BUILD)/findings/ -print_final_stats=1 $(FUZZ_ARGS)
+
+# The host-call fuzzer (tests/fuzz/host) for as long as asked: SECONDS=N (600 unless given), and
+# SEED=S to replay a run, whose first line names its seed; KEEP=DIR keeps each chunk that does not
+# load back as itself. The address and undefined-behaviour twin in $(BUILD) by default; TSAN=1
+# runs it in the thread-sanitizer tree `make test-tsan` builds. Its last line reads
+# "host fuzz: N calls, M seconds, K findings", after one line per finding.
+SECONDS ?= 600
+SEED ?=
+KEEP ?=
+FUZZ_HOST_ARGS = --seconds $(SECONDS) $(if $(SEED),--seed $(SEED)) $(if $(KEEP),--keep-chunks $(abspath $(KEEP)))
+ifeq ($(TSAN),1)
+fuzz-host: deps
+	@$(TSAN_CONFIGURE)
+	@$(call timed,thread-sanitizer build,cmake --build $(TSAN_BUILD) -j$(JOBS) --target thudlantern_host_fuzz)
+	@HOME=$(abspath $(TSAN_BUILD))/test-home TSAN_OPTIONS="$(TSAN_OPTIONS)" \
+	  xvfb-run -a $(TSAN_BUILD)/tests/fuzz/thudlantern_host_fuzz $(FUZZ_HOST_ARGS)
+else
+fuzz-host: configure
+	@$(call timed,sanitized build,cmake --build $(BUILD) -j$(JOBS) --target thudlantern_host_fuzz_sanitized)
+	@HOME=$(abspath $(BUILD))/test-home xvfb-run -a $(BUILD)/tests/fuzz/thudlantern_host_fuzz_sanitized $(FUZZ_HOST_ARGS)
+endif
 
 clean:
 	@rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)

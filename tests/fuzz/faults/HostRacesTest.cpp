@@ -1,0 +1,140 @@
+// Races the host fuzzer found, each cut down to the two calls that meet. Hosts load states on
+// threads of their own while the window's knobs move; these must never deadlock, and the thread
+// sanitizer must see no lock order that could.
+#include "Processor/ParameterIds.h"
+#include "support/StateFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace Thudlantern::Testing;
+namespace id = Thudlantern::ParamIds;
+
+namespace
+{
+// Ends the program, as a failure, if the scope is not left in time: a deadlocked test would
+// otherwise hold up the whole run until its timeout.
+class DeadlockWatch
+{
+public:
+    explicit DeadlockWatch (const char* what, int seconds = 60)
+    {
+        thread = std::thread (
+            [this, what, seconds]
+            {
+                std::unique_lock<std::mutex> guard (lock);
+                if (! wake.wait_for (guard, std::chrono::seconds (seconds), [this] { return left; }))
+                {
+                    std::fprintf (stderr, "deadlock: %s did not finish in %d s\n", what, seconds);
+                    std::_Exit (1);
+                }
+            });
+    }
+
+    ~DeadlockWatch()
+    {
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            left = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable wake;
+    bool left = false;
+    std::thread thread;
+};
+} // namespace
+
+// Max mode watches the ends of gestures on depth, width and slope, which the framework announces
+// under that parameter's listener lock, and writes its properties to the tree under the state's
+// lock. A load on a host's thread holds the state's lock while the framework tells each
+// parameter's listeners of its new value. So the window's max button, or a drag of all three
+// knobs to their maxima and back, meets a host's load in a deadlock.
+TEST (HostRaces, AHostLoadMeetsTheEndOfAGestureThatTurnsMaxModeOnOrOff)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ThudlanternProcessor&)> act; // on the message thread
+    };
+    const Case cases[] = {
+        { "the max button", [] (ThudlanternProcessor& p) { p.toggleMax(); } },
+        { "the three knobs dragged to their maxima and back",
+          [] (ThudlanternProcessor& p)
+          {
+              turnWithGesture (p, id::depth, 40.0f);
+              turnWithGesture (p, id::width, 8.0f);
+              turnWithGesture (p, id::slope, 100.0f); // all three at their maxima: max mode on
+              turnWithGesture (p, id::depth, 20.0f);  // and off again
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ThudlanternProcessor processor (&juce::Time::getMillisecondCounter, juce::File());
+        juce::MemoryBlock chunk;
+        {
+            ThudlanternProcessor source (&juce::Time::getMillisecondCounter, juce::File());
+            setPlain (source, id::depth, 12.0f);
+            setPlain (source, id::width, 2.0f);
+            setPlain (source, id::slope, 30.0f);
+            chunk = chunkOf (source);
+        }
+
+        const DeadlockWatch watch (c.what);
+        std::atomic<bool> finished { false };
+        std::thread host (
+            [&]
+            {
+                while (! finished.load())
+                    processor.setStateInformation (chunk.getData(), (int) chunk.getSize());
+            });
+        for (int round = 0; round < 2000; ++round)
+        {
+            c.act (processor);
+            if (round % 100 == 0)
+                pumpMessages (1);
+        }
+        finished.store (true);
+        host.join();
+        pumpMessages();
+    }
+}
+
+// Undo and redo record a finished gesture first, before the state's locks, and then once more
+// inside the contents lock, in case a gesture ended meanwhile: a host's controller can end one on
+// its thread at any moment. The history's own call lock is then taken inside the contents lock,
+// where the message thread's recording otherwise takes it outside. Only the thread sanitizer sees
+// this (it reports the inverted order); no value shows it.
+TEST (HostRaces, UndoAndRedoWhileAHostEndsGesturesTakeTheHistoryAndStateLocksInOneOrder)
+{
+    ThudlanternProcessor processor (&juce::Time::getMillisecondCounter, juce::File());
+    std::atomic<bool> finished { false };
+    std::thread host (
+        [&]
+        {
+            for (int round = 0; ! finished.load(); ++round)
+                turnWithGesture (processor, id::width, 1.0f + (float) (round % 7));
+        });
+    for (int round = 0; round < 2000; ++round)
+    {
+        turnWithGesture (processor, id::depth, 1.0f + (float) (round % 5));
+        if (round % 2 == 0)
+            processor.undo();
+        else
+            processor.redo();
+    }
+    finished.store (true);
+    host.join();
+    pumpMessages();
+}
