@@ -71,6 +71,11 @@ void MaxMode::runFollowUps()
 void MaxMode::writeToTree()
 {
     const ScopedTreeAccess access (locks);
+    writeTreeWhileLocked();
+}
+
+void MaxMode::writeTreeWhileLocked()
+{
     auto& state = tree.state;
     state.setProperty (keys::maxEnabled, enabled.load(), nullptr);
     state.setProperty (keys::savedDepthBeforeMax, (double) savedBeforeMax[0].load(), nullptr);
@@ -146,10 +151,20 @@ void MaxMode::updateFromValues (float depth, float width, float slope)
 
     if (! changed)
         return;
+    // This runs inside the framework's lock of the parameter whose gesture ended; a host's load
+    // holds the state's locks while it sets that very parameter. Waiting for them here would
+    // deadlock with it, so the write waits for the next call on the message thread instead.
     if (Quillforge::isMessageThread())
-        writeToTree();
-    else
-        treeWriter.trigger();
+    {
+        const juce::ScopedTryLock application (locks.application);
+        const juce::ScopedTryLock contents (locks.contents);
+        if (application.isLocked() && contents.isLocked())
+        {
+            writeTreeWhileLocked();
+            return;
+        }
+    }
+    treeWriter.trigger();
 }
 
 int MaxMode::indexOf (int parameterIndex) const

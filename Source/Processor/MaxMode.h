@@ -40,6 +40,7 @@ private:
     bool anyGestureActive() const;
     bool isAtMax() const;
     void writeToTree();
+    void writeTreeWhileLocked(); // both state locks held
     void updateFromValues (float depth, float width, float slope);
     int indexOf (int parameterIndex) const;
     void followMovedValues();
