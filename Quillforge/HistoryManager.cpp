@@ -49,6 +49,11 @@ void HistoryManager::recordIfDue() { recorder.runIfDue(); }
 void HistoryManager::record()
 {
     const juce::ScopedLock sl (lock);
+    recordWhileLocked();
+}
+
+void HistoryManager::recordWhileLocked()
+{
     auto state = tree->copyState();
     if (! undoList.empty() && undoList.back().isEquivalentTo (state))
         return;
@@ -61,8 +66,8 @@ void HistoryManager::record()
 
 juce::ValueTree HistoryManager::stepBack()
 {
-    recordIfDue();
     const juce::ScopedLock sl (lock);
+    takePendingRecord();
     if (undoList.size() < 2)
         return {};
     redoList.push_back (std::move (undoList.back()));
@@ -72,8 +77,8 @@ juce::ValueTree HistoryManager::stepBack()
 
 juce::ValueTree HistoryManager::stepForward()
 {
-    recordIfDue();
     const juce::ScopedLock sl (lock);
+    takePendingRecord();
     if (redoList.empty())
         return {};
     undoList.push_back (std::move (redoList.back()));
@@ -91,6 +96,15 @@ void HistoryManager::redo()
 {
     if (auto state = stepForward(); state.isValid())
         applyState (state);
+}
+
+void HistoryManager::takePendingRecord()
+{
+    // A gesture a host's thread ended a moment ago is recorded before the step, here and not
+    // through the recorder: the owner holds the lists' lock by now, and the recorder's own lock is
+    // taken outside it everywhere else.
+    if (recorder.takeIfDue())
+        recordWhileLocked();
 }
 
 bool HistoryManager::canUndo() const

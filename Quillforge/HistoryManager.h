@@ -62,6 +62,8 @@ public:
 
 private:
     void record();
+    void recordWhileLocked(); // under `lock`
+    void takePendingRecord(); // under `lock`
 
     juce::AudioProcessorValueTreeState* tree;
     juce::CriticalSection& lock;

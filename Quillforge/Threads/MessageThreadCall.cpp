@@ -67,5 +67,7 @@ void MessageThreadCall::runIfDue() { poster->runIfDue(); }
 
 void MessageThreadCall::cancel() noexcept { poster->due.store (false); }
 
+bool MessageThreadCall::takeIfDue() noexcept { return poster->due.exchange (false); }
+
 void MessageThreadCall::detach() { poster->detach(); }
 } // namespace Quillforge

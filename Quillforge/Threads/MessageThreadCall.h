@@ -37,6 +37,10 @@ public:
     // Any thread: a waiting trigger is forgotten.
     void cancel() noexcept;
 
+    // Message thread: forgets a waiting trigger and says whether there was one, for an owner that
+    // must do the work itself at once, under locks of its own that the call's lock may not nest in.
+    bool takeIfDue() noexcept;
+
     // Stops the calls for good; safe from any thread, and more than once.
     void detach();
 
