@@ -41,22 +41,17 @@ DetectionPositions::DetectionPositions (juce::AudioProcessorValueTreeState& t, R
                                         std::atomic<bool>& restoring, StateLocks& stateLocks)
     : tree (t), calibrator (c), applyingPosition (applying), restoringState (restoring), locks (stateLocks)
 {
+    // A new instance has found nothing yet, and its tree says so: without the keys its saved chunk
+    // would load as one saved before the results existed, which takes the root as its sub position.
+    // Written before the slots and the history take their first copies of the tree.
+    Thudlantern::storePosition (tree.state, modes::sub, {});
+    Thudlantern::storePosition (tree.state, modes::punch, {});
+    tree.state.setProperty (StateKeys::activeDetectionMode, modes::sub, nullptr);
 }
 
-void DetectionPositions::syncFromTree (bool statePredatesPositions)
+void DetectionPositions::syncFromTree()
 {
     const ScopedTreeAccess access (locks);
-    if (statePredatesPositions)
-    {
-        RootPosition sub;
-        sub.hasPosition = true;
-        sub.rootIndex = (int) tree.getRawParameterValue (id::root)->load();
-        sub.octIndex = (int) tree.getRawParameterValue (id::oct)->load();
-        sub.tuneSemitones = tree.getRawParameterValue (id::tune)->load();
-        storePosition (modes::sub, sub);
-        storePosition (modes::punch, {});
-        tree.state.setProperty (StateKeys::activeDetectionMode, modes::sub, nullptr);
-    }
     const int mode = (int) tree.state.getProperty (StateKeys::activeDetectionMode, 0);
     published.detectionMode.store (mode == modes::punch ? modes::punch : modes::sub);
 }

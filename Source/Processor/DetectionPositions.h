@@ -50,9 +50,9 @@ public:
     // position is being applied, whose own root changes keep their confidence.
     void rootEditedByHand() noexcept;
 
-    // After the tree was replaced as a whole. A state saved before positions existed gets its sub
-    // position from its own root and no punch.
-    void syncFromTree (bool statePredatesPositions);
+    // After the tree was replaced as a whole (a loaded tree already has its positions: see
+    // tidyLoadedState).
+    void syncFromTree();
 
 private:
     void setParameterWithGesture (const char* parameterId, float plainValue);

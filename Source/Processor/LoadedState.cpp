@@ -2,6 +2,7 @@
 #include "Processor/LoadedState.h"
 
 #include "Processor/ParameterIds.h"
+#include "Processor/RootPosition.h"
 #include "Quillforge/Text/PlainNumber.h"
 
 #include <cmath>
@@ -106,7 +107,9 @@ void typeKnownProperties (juce::ValueTree& state)
         {
             case Kind::flag: state.setProperty (key, value != 0.0, nullptr); break;
             case Kind::whole: state.setProperty (key, (int) juce::jlimit (-1.0e9, 1.0e9, value), nullptr); break;
-            case Kind::real: state.setProperty (key, value, nullptr); break;
+            // The processor keeps these as floats: stored as the double of a float, a value saves
+            // back as the text it was loaded from, whatever digits the text reader rounds.
+            case Kind::real: state.setProperty (key, (double) (float) juce::jlimit (-1.0e30, 1.0e30, value), nullptr); break;
         }
     }
 }
@@ -151,6 +154,25 @@ void giveEveryParameterALegalValue (juce::ValueTree& state, juce::AudioProcessor
             entry.setProperty (keys::parameterValue, legal, nullptr);
     }
 }
+
+// A state saved before the detection results existed: the sub position at its own root and no
+// punch, detection mode sub. A slot is such a state too; without the keys it would carry the
+// omission into the live tree on a switch, and from there into every later save.
+void givePositionsIfItPredatesThem (juce::ValueTree& state)
+{
+    if (state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition))
+        return;
+    auto valueOf = [&state] (const char* parameterId)
+    { return (double) state.getChildWithProperty (keys::parameterIdProperty, parameterId).getProperty (keys::parameterValue, 0.0); };
+    RootPosition sub;
+    sub.hasPosition = true;
+    sub.rootIndex = (int) valueOf (ParamIds::root);
+    sub.octIndex = (int) valueOf (ParamIds::oct);
+    sub.tuneSemitones = (float) valueOf (ParamIds::tune);
+    storePosition (state, DetectionModes::sub, sub);
+    storePosition (state, DetectionModes::punch, {});
+    state.setProperty (keys::activeDetectionMode, DetectionModes::sub, nullptr);
+}
 } // namespace
 
 void tidyLoadedState (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
@@ -160,5 +182,6 @@ void tidyLoadedState (juce::ValueTree& state, juce::AudioProcessorValueTreeState
     stripChunkOnlyParts (state);
     typeKnownProperties (state);
     giveEveryParameterALegalValue (state, tree);
+    givePositionsIfItPredatesThem (state);
 }
 } // namespace Thudlantern

@@ -12,6 +12,8 @@ namespace Thudlantern
 //   what cannot be read takes its default and stays present);
 // - every parameter has exactly one entry, holding a value it can take: a missing value or one
 //   that is not a number becomes the default, one out of range the nearest end, one between
-//   steps the nearest step.
+//   steps the nearest step;
+// - a state saved before the detection results existed gets the sub position at its own root, no
+//   punch position and the sub detection mode.
 void tidyLoadedState (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree);
 } // namespace Thudlantern

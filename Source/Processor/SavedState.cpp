@@ -65,7 +65,6 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
 
     auto state = juce::ValueTree::fromXml (*xml);
     Thudlantern::tidyLoadedState (state, parameters);
-    const bool statePredatesPositions = ! state.hasProperty (juce::String (keys::subPrefix) + keys::hasPosition);
     const bool slotAIsActive = xml->getBoolAttribute (keys::presetSlotAIsActive, true);
 
     const juce::ScopedLock applying (stateLocks.application);
@@ -78,13 +77,10 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
         const ScopedStateApplication application (*this);
         parameters.replaceState (state);
     }
-    positions.syncFromTree (statePredatesPositions);
+    positions.syncFromTree();
     maxMode.syncFromTree();
     {
         const juce::ScopedLock changing (stateLocks.contents);
-        // A missing slot takes the live state, with the position just made from its root.
-        if (statePredatesPositions)
-            slots.loadSlotsFrom (*xml, slotAIsActive, parameters.copyState());
         history.resetActiveHistory (parameters.copyState());
         history.resetInactiveHistory (slots.getSlot (! slotAIsActive));
         stateInFlight = {};
@@ -127,7 +123,7 @@ void ThudlanternProcessor::applyFromMessageThread (const std::function<juce::Val
         const ScopedStateApplication application (*this);
         Quillforge::replaceStateKeeping (parameters, target, history.getExcluded());
     }
-    positions.syncFromTree (false);
+    positions.syncFromTree();
     maxMode.syncFromTree();
 
     const juce::ScopedLock changing (stateLocks.contents);

@@ -171,6 +171,34 @@ TEST (SavedState, StateSavedWhileAnotherInstanceHoldsTheJobThreadKeepsTheLoadedS
     EXPECT_TRUE (xmlOf (loaded)->getStringAttribute (keys::kickSpectrumSnapshot) == snapshotText) << "after the restore ran";
 }
 
+// A slot saved before the detection results existed must come back with positions of its own,
+// as a whole state of that age does: switched to, it would otherwise carry the missing keys into
+// the live tree, and the next save would load back as another state.
+TEST (SavedState, SlotWithoutPositionsGetsItsOwnAndSavesBackAsItself)
+{
+    ThudlanternProcessor source;
+    setPlain (source, id::root, 3.0f);
+    setPlain (source, id::oct, 0.0f);
+    auto xml = xmlOf (source);
+    auto* slotB = xml->getChildByName (keys::presetSlotB);
+    ASSERT_NE (slotB, nullptr);
+    removePositions (*slotB);
+    setStoredValue (*slotB, id::root, "7");
+
+    ThudlanternProcessor loaded;
+    load (loaded, chunkOf (*xml));
+    loaded.switchSlot(); // to B, whose stored tree becomes the live one
+    pumpMessages();
+    const auto sub = loaded.getPositions().loadPosition (Thudlantern::DetectionModes::sub);
+    EXPECT_TRUE (sub.hasPosition);
+    EXPECT_EQ (sub.rootIndex, 7) << "the slot's own root";
+
+    const auto saved = chunkOf (loaded);
+    ThudlanternProcessor reopened;
+    load (reopened, saved);
+    EXPECT_EQ (xmlOf (reopened)->toString(), xmlOf (saved)->toString());
+}
+
 // Every damaged chunk either leaves the current state as it was or loads what is valid in it.
 TEST (SavedState, DamagedChunksKeepTheStateOrLoadTheirValidParts)
 {
