@@ -382,13 +382,22 @@ void ThudlanternEditor::paceStillWindow()
 
 bool ThudlanternEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Ctrl+Shift+Z redoes, and so does Ctrl+Y, which Windows users press. A key may arrive as its
+    // letter or as the control character Ctrl makes of it (26 for Z, 25 for Y).
     const int code = key.getKeyCode();
-    if (key.getModifiers().isCommandDown() && (code == 'Z' || code == 'z' || code == 26))
+    if (! key.getModifiers().isCommandDown())
+        return false;
+    if (code == 'Z' || code == 'z' || code == 26)
     {
         if (key.getModifiers().isShiftDown())
             processor.redo();
         else
             processor.undo();
+        return true;
+    }
+    if ((code == 'Y' || code == 'y' || code == 25) && ! key.getModifiers().isShiftDown())
+    {
+        processor.redo();
         return true;
     }
     return false;

@@ -422,23 +422,39 @@ TEST_F (EditorWindow, ResizeCornerIsDrawnInThePanelsInk)
     }
 }
 
-TEST_F (EditorWindow, CtrlZUndoesCtrlShiftZRedoesAndZAloneDoesNothing)
+// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo; the letters alone do nothing. Keys may come as
+// letters of either case or as the control characters Ctrl makes of them.
+TEST_F (EditorWindow, UndoAndRedoKeys)
 {
     const auto editor = open();
-    auto* depth = processor.getParameterTree().getParameter (id::depth);
-    depth->beginChangeGesture();
-    depth->setValueNotifyingHost (depth->convertTo0to1 (18.0f));
-    depth->endChangeGesture();
+    Testing::turnWithGesture (processor, id::depth, 18.0f);
     Testing::pumpMessages();
 
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z')));
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 0.0f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (26, juce::ModifierKeys::commandModifier, 0))); // Ctrl+Z as a control character
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 0.0f);
+    const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool used;
+        float depthAfter; // in this order, from 18 after one step
+    };
+    const Case cases[] = {
+        { "z alone", juce::KeyPress ('z'), false, 18.0f },
+        { "ctrl+z", juce::KeyPress ('z', ctrl, 0), true, 0.0f },
+        { "ctrl+shift+Z", juce::KeyPress ('Z', ctrl | shift, 0), true, 18.0f },
+        { "ctrl+z as a control character", juce::KeyPress (26, ctrl, 0), true, 0.0f },
+        { "ctrl+y", juce::KeyPress ('y', ctrl, 0), true, 18.0f },
+        { "ctrl+Z", juce::KeyPress ('Z', ctrl, 0), true, 0.0f },
+        { "y alone", juce::KeyPress ('y'), false, 0.0f },
+        { "ctrl+shift+y", juce::KeyPress ('Y', ctrl | shift, 0), false, 0.0f },
+        { "ctrl+y as a control character", juce::KeyPress (25, ctrl, 0), true, 18.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (editor->keyPressed (c.key), c.used);
+        EXPECT_FLOAT_EQ (plainValue (processor, id::depth), c.depthAfter);
+    }
 }
 
 TEST_F (EditorWindow, MaxToggleMirrorsTheProcessorAndTogglesIt)
