@@ -1,6 +1,7 @@
 #include "Editor/ThudlanternEditor.h"
 
 #include "Editor/Layout/DesignLayout.h"
+#include "Editor/Timing/DivisionText.h"
 #include "Editor/Timing/SyncDivision.h"
 #include "Editor/Window/UiSettings.h"
 #include "Editor/Window/WindowGeometry.h"
@@ -287,12 +288,31 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
             divisionGestureOpen = false;
             processor.endGestures (divisionIds());
         };
+        // Typed text and the reset go to the division itself, not through the knob's
+        // milliseconds: below 120 BPM the longer divisions lie beyond the knob's range, where the
+        // nearest division to the knob's end is another one.
+        release.onTextTyped = [this] (const juce::String& text)
+        {
+            const auto bpm = Thudlantern::usableTempo (processor.getMeters().tempoBpm.load());
+            if (const auto i = Thudlantern::divisionFromText (text, bpm))
+            {
+                const juce::Slider::ScopedDragNotification gesture (release);
+                setReleaseDivision (*i);
+            }
+        };
+        release.onResetToDefault = [this]
+        {
+            if (auto* division = processor.getParameterTree().getParameter (id::releaseSyncDivision))
+                setReleaseDivision ((int) division->convertFrom0to1 (division->getDefaultValue()));
+        };
     }
     else
     {
         // The sync handlers go first: the attachment sets the knob to the parameter at once, and a
         // handler still in place would snap that value to a division and change the division.
         release.onValueChange = nullptr;
+        release.onTextTyped = nullptr;
+        release.onResetToDefault = nullptr;
         release.onDragStart = [this] { releaseDragOpen = true; };
         release.onDragEnd = [this] { releaseDragOpen = false; };
         releaseAttachment = std::make_unique<SliderAttachment> (tree, id::release, release);
@@ -317,6 +337,13 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
     release.updateText();
     lastReleaseSync = sync;
     releaseModeInitialised = true;
+}
+
+void ThudlanternEditor::setReleaseDivision (int index)
+{
+    if (auto* division = processor.getParameterTree().getParameter (id::releaseSyncDivision))
+        division->setValueNotifyingHost (division->convertTo0to1 ((float) index));
+    release.setValue (releaseDivisionMs (index), juce::dontSendNotification);
 }
 
 void ThudlanternEditor::timerCallback()

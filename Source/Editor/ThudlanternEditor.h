@@ -94,6 +94,9 @@ private:
     // The six large knobs with their places on the panel.
     std::array<std::pair<Quillforge::KnobSlider*, Thudlantern::Layout::LargeKnob>, 6> largeKnobs() noexcept;
     void updateReleaseAttachment (bool sync);
+    // Sync mode: sets the division and puts the knob on its milliseconds; the caller holds the
+    // gesture.
+    void setReleaseDivision (int index);
     void installTuneTexts();
     float releaseDivisionMs (int index) const;
     void paceStillWindow();

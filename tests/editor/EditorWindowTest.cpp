@@ -2,6 +2,7 @@
 #include "Editor/Window/UiSettings.h"
 #include "Editor/Window/WindowGeometry.h"
 #include "Processor/ParameterIds.h"
+#include "support/HostWindow.h"
 #include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
@@ -65,6 +66,28 @@ struct EditorWindow : ::testing::Test
     {
         return std::make_unique<ThudlanternEditor> (processor,
                                                     ThudlanternEditor::Environment { settings, [userArea] { return userArea; }, false });
+    }
+
+    // The window in a host's window, at a tempo, with release sync as given and the division at
+    // 1/16; the release knob and the middle of its face.
+    struct OpenWindow
+    {
+        std::unique_ptr<ThudlanternEditor> editor;
+        std::unique_ptr<Testing::HostWindow> host;
+        Quillforge::KnobSlider* release;
+        juce::Point<float> releaseFace;
+    };
+    OpenWindow openWithRelease (double bpm, bool sync)
+    {
+        playAt (bpm);
+        setPlain (processor, id::releaseSync, sync ? 1.0f : 0.0f);
+        setPlain (processor, id::releaseSyncDivision, 0.0f);
+        OpenWindow w { open(), nullptr, nullptr, {} };
+        w.host = std::make_unique<Testing::HostWindow> (*w.editor);
+        w.editor->timerCallback();
+        w.release = w.editor->findKnob (id::release);
+        w.releaseFace = w.host->pointOf (*w.release, { w.release->getWidth() / 2, w.release->getHeight() - 50 });
+        return w;
     }
 
     // One block so the processor publishes the play head's tempo, as it does while the host plays.
@@ -279,6 +302,105 @@ TEST_F (EditorWindow, SyncedDivisionBeyondTheKnobsRangeHoldsTheKnobAtItsEnd)
     EXPECT_EQ (knob.getTextFromValue (knob.getValue()), "1/16d");
     editor->timerCallback();
     EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), 5) << "only moving the knob changes the division";
+}
+
+// With sync on, the release knob shows note values and takes them: typed note values and numbers
+// of milliseconds pick a division, each inside one gesture on the division; other text changes
+// nothing.
+TEST_F (EditorWindow, SyncedReleaseKnobTakesTypedNoteValues)
+{
+    Gestures gestures (processor);
+    struct Case
+    {
+        double bpm;
+        const char* typed;
+        int division; // from "1/16" (0)
+        const char* shown;
+    };
+    const Case cases[] = {
+        { 120.0, "1/8d", 5, "1/8d" },
+        { 120.0, "1/16T", 1, "1/16t" },
+        { 120.0, " 1 / 8 ", 3, "1/8" },
+        { 120.0, "1/16D", 2, "1/16d" },
+        { 120.0, "2/16", 3, "1/8" },     // the same length as 1/8
+        { 120.0, "1/4", 5, "1/8d" },     // longer than any division: the longest
+        { 120.0, "1/32", 1, "1/16t" },   // shorter than any: the shortest
+        { 120.0, "250", 3, "1/8" },      // a number is milliseconds, as it always was
+        { 120.0, "190 ms", 2, "1/16d" }, // 187.5 ms
+        { 120.0, "loud", 0, "1/16" },    // not a value: nothing changes
+        { 120.0, "1/0", 0, "1/16" },
+        { 120.0, "1/8x", 0, "1/16" },
+        { 120.0, "", 0, "1/16" },
+        // At 60 BPM 1/8d is 750 ms, beyond the knob's 375: typed, it is still 1/8d (the knob then
+        // rests at its end, whose nearest division it shows).
+        { 60.0, "1/8d", 5, "1/16d" },
+        { 60.0, "1000", 5, "1/16d" }, // nearest to 1000 ms is 750, not the knob's 375
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + " at " + juce::String (c.bpm));
+        auto window = openWithRelease (c.bpm, true);
+        auto& knob = *window.release;
+        auto& host = *window.host;
+        ASSERT_EQ (knob.getValueLabel()->getText(), "1/16");
+
+        host.doubleClick (window.releaseFace);
+        auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (field, nullptr);
+        field->selectAll();
+        host.type (c.typed);
+        host.press (juce::KeyPress (juce::KeyPress::returnKey));
+        Testing::pumpMessages();
+
+        EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), c.division);
+        EXPECT_EQ (knob.getValueLabel()->getText(), c.shown);
+        EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
+        window.editor->timerCallback(); // the knob follows the division as it does every tick
+        EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), c.division);
+        EXPECT_EQ (knob.getValueLabel()->getText(), c.shown);
+    }
+}
+
+// Alt-click sets the knob's default: with sync on, the division's default (1/8d), not the
+// division nearest to the release time's default of 20 ms; one gesture on the division either way.
+TEST_F (EditorWindow, AltClickOnTheReleaseKnobSetsTheDefaultOfWhatItShows)
+{
+    Gestures gestures (processor);
+    struct Case
+    {
+        double bpm;
+        bool sync;
+        const char* shown;
+    };
+    for (const auto& c : { Case { 120.0, true, "1/8d" }, Case { 60.0, true, "1/16d" }, Case { 120.0, false, "20.0 ms" } })
+    {
+        SCOPED_TRACE (juce::String (c.bpm) + (c.sync ? " synced" : " in ms"));
+        setPlain (processor, id::release, 200.0f);
+        auto window = openWithRelease (c.bpm, c.sync);
+        auto& knob = *window.release;
+        const auto face = window.releaseFace;
+
+        int begun = 0;
+        struct Begins : juce::AudioProcessorListener
+        {
+            int& count;
+            explicit Begins (int& c) : count (c) {}
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++count; }
+        } begins (begun);
+        processor.addListener (&begins);
+        window.host->mouseDown (face, juce::ModifierKeys::altModifier);
+        window.host->mouseUp (face, juce::ModifierKeys::altModifier);
+        processor.removeListener (&begins);
+
+        EXPECT_EQ (begun, 1);
+        EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), c.sync ? 5 : 0);
+        EXPECT_FLOAT_EQ (plainValue (processor, id::release), c.sync ? 200.0f : 20.0f);
+        EXPECT_EQ (knob.getValueLabel()->getText(), c.shown);
+        EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
+        EXPECT_EQ (gestures.open[id::release], 0);
+    }
 }
 
 TEST_F (EditorWindow, ReleaseGestureFollowsTheKnobAcrossASyncSwitchAndEndsWithTheWindow)

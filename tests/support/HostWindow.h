@@ -39,7 +39,11 @@ public:
     {
         mouse (at, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
-    void mouseUp (juce::Point<float> at, juce::ModifierKeys mods = {}) { mouse (at, mods.withoutMouseButtons()); }
+    void mouseUp (juce::Point<float> at, juce::ModifierKeys mods = {})
+    {
+        mouse (at, mods.withoutMouseButtons());
+        juce::ModifierKeys::currentModifiers = {}; // and the keys held for the click are let go
+    }
     void click (juce::Point<float> at, juce::ModifierKeys mods = {})
     {
         mouseDown (at, mods);
@@ -81,8 +85,7 @@ private:
     struct MemoryPeer : juce::ComponentPeer
     {
         MemoryPeer (juce::Component& c, int flags) : juce::ComponentPeer (c, flags), bounds (c.getBounds()) {}
-        ~MemoryPeer() override { destroyUnmappedWindow (handle); }
-        void* getNativeHandle() const override { return handle; }
+        void* getNativeHandle() const override { return unmappedWindow(); }
         void setVisible (bool) override {}
         void setTitle (const juce::String&) override {}
         void setBounds (const juce::Rectangle<int>& r, bool) override { bounds = r; }
@@ -108,7 +111,6 @@ private:
         juce::StringArray getAvailableRenderingEngines() override { return { "Software Renderer" }; }
         void textInputRequired (juce::Point<int>, juce::TextInputTarget&) override {}
 
-        void* const handle = createUnmappedWindow();
         juce::Rectangle<int> bounds;
         bool focused = true;
         int grabbedWhileAway = 0;
@@ -117,6 +119,9 @@ private:
     MemoryPeer& peer() { return *static_cast<MemoryPeer*> (getPeer()); }
     void mouse (juce::Point<float> at, juce::ModifierKeys mods)
     {
+        // Keys held during a click are the platform's current modifiers, which the framework
+        // reads for the mouse event.
+        juce::ModifierKeys::currentModifiers = mods;
         getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure,
                                      juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
     }

@@ -8,37 +8,22 @@
 
 namespace Thudlantern::Testing
 {
+void* unmappedWindow()
+{
 #if defined(__linux__)
-namespace
-{
-// One connection for the process: a window lives only as long as the connection that made it.
-Display* connection()
-{
-    static Display* const display = XOpenDisplay (nullptr);
-    return display;
-}
-} // namespace
-
-void* createUnmappedWindow()
-{
-    auto* display = connection();
-    if (display == nullptr)
-        return nullptr;
-    const auto window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
-    XSync (display, False); // known to the server before the framework's own connection uses it
-    return reinterpret_cast<void*> (window);
-}
-
-void destroyUnmappedWindow (void* window)
-{
-    if (auto* display = connection(); display != nullptr && window != nullptr)
+    // Its connection stays open with it: a window lives only as long as the connection that made it.
+    static void* const window = []() -> void*
     {
-        XDestroyWindow (display, (::Window) reinterpret_cast<std::uintptr_t> (window));
-        XFlush (display);
-    }
-}
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return nullptr;
+        const auto w = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, 0);
+        XSync (display, False); // known to the server before the framework's own connection uses it
+        return reinterpret_cast<void*> (static_cast<std::uintptr_t> (w));
+    }();
+    return window;
 #else
-void* createUnmappedWindow() { return nullptr; }
-void destroyUnmappedWindow (void*) {}
+    return nullptr;
 #endif
+}
 } // namespace Thudlantern::Testing
