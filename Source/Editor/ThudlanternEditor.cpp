@@ -42,14 +42,27 @@ ThudlanternEditor::Environment ThudlanternEditor::systemEnvironment()
                      return display->userArea;
                  return juce::Rectangle<int>();
              },
-             true };
+             true,
+             [] (juce::Rectangle<int> window)
+             {
+                 if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window))
+                     return display->userArea;
+                 return juce::Rectangle<int>();
+             } };
 }
 
 ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p) : ThudlanternEditor (p, systemEnvironment()) {}
 
 ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     : juce::AudioProcessorEditor (p), processor (p), environment (std::move (env)), knobLookAndFeel (juce::Colour (0xffaa9b87)),
-      curveDisplay (p, &vblank.dispatcher, &vblank.pacer), statusRow (p, &vblank.dispatcher, &vblank.pacer), shapeDisplay (p)
+      curveDisplay (p, &vblank.dispatcher, &vblank.pacer), statusRow (p, &vblank.dispatcher, &vblank.pacer), shapeDisplay (p),
+      windowConstrainer (*this,
+                         [this] (juce::Rectangle<int> window)
+                         {
+                             if (environment.userAreaAround)
+                                 return environment.userAreaAround (window);
+                             return environment.userArea ? environment.userArea() : juce::Rectangle<int>();
+                         })
 {
     auto& tree = processor.getParameterTree();
 
@@ -164,8 +177,10 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     addMouseListener (&cursorRefresher, true);
     addMouseListener (&cornerReleaseListener, true);
 
-    setResizeLimits (W::minWidth, W::minHeight, W::maxWidth, W::maxHeight);
-    getConstrainer()->setFixedAspectRatio (W::aspectRatio);
+    windowConstrainer.setSizeLimits (W::minWidth, W::minHeight, W::maxWidth, W::maxHeight);
+    windowConstrainer.setFixedAspectRatio (W::aspectRatio);
+    setConstrainer (&windowConstrainer);
+    setBoundsConstrained (getBounds());
 
     setOpaque (true);
     leftCheek = decode (ThudlanternData::walnut_cheek_left_png, ThudlanternData::walnut_cheek_left_pngSize);

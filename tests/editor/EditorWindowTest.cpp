@@ -505,6 +505,66 @@ TEST_F (EditorWindow, CornerDragShowsAStillPictureUntilItPausesAndKeepsTheNewSca
     editor->removeFromDesktop();
 }
 
+// A corner drag keeps the window's bottom-right corner on the display's usable area, at the
+// window's aspect ratio; the numbers are a window at (100, 50) on a 1920 x 1200 screen whose
+// taskbar leaves 1160 rows.
+TEST_F (EditorWindow, CornerDragStaysOnTheDisplaysUsableArea)
+{
+    const juce::Rectangle<int> area (0, 0, 1920, 1160);
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> current, proposed, userArea, result;
+    };
+    const Case cases[] = {
+        { "fits: as proposed", { 100, 50, 697, 935 }, { 100, 50, 800, 1074 }, area, { 100, 50, 800, 1074 } },
+        { "too tall: the tallest that fits", { 100, 50, 697, 935 }, { 100, 50, 1143, 1534 }, area, { 100, 50, 827, 1110 } },
+        { "exactly to the bottom edge", { 100, 50, 697, 935 }, { 100, 50, 827, 1110 }, area, { 100, 50, 827, 1110 } },
+        { "too wide: the widest that fits", { 1300, 0, 500, 671 }, { 1300, 0, 700, 940 }, area, { 1300, 0, 620, 832 } },
+        { "a display to the right and lower",
+          { 2000, 300, 697, 935 },
+          { 2000, 300, 900, 1208 },
+          { 1920, 200, 1920, 1160 },
+          { 2000, 300, 790, 1060 } },
+        { "too big already: shrinks", { 100, 50, 1200, 1611 }, { 100, 50, 1100, 1476 }, area, { 100, 50, 1100, 1476 } },
+        { "too big already: does not grow or jump", { 100, 50, 1200, 1611 }, { 100, 50, 1300, 1745 }, area, { 100, 50, 1200, 1611 } },
+        { "hanging below the edge: stays", { 100, 1100, 697, 935 }, { 100, 1100, 800, 1074 }, area, { 100, 1100, 697, 935 } },
+        { "hanging below the edge: may shrink", { 100, 1100, 697, 935 }, { 100, 1100, 500, 671 }, area, { 100, 1100, 500, 671 } },
+        { "no display known: as proposed", { 100, 50, 697, 935 }, { 100, 50, 1143, 1534 }, {}, { 100, 50, 1143, 1534 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto r = Window::limitCornerDrag (c.proposed, c.current, c.userArea);
+        EXPECT_EQ (r, c.result) << r.toString();
+    }
+
+    // Through the corner itself, in a host's window at (100, 50) on that screen, dragged far down.
+    settings.deleteFile();
+    auto editor =
+        std::make_unique<ThudlanternEditor> (processor, ThudlanternEditor::Environment { settings, [area] { return area; }, false });
+    Testing::HostWindow host (*editor, { 100, 50 });
+    ASSERT_EQ (editor->getScreenBounds(), juce::Rectangle<int> (100, 50, 697, 935));
+    auto* corner = editor->resizableCorner.get();
+    ASSERT_NE (corner, nullptr);
+    const auto grip = host.pointOf (*corner, { 10, 10 });
+    host.mouseDown (grip);
+    for (int dy = 100; dy <= 900; dy += 100)
+    {
+        host.mouseDrag (grip + juce::Point<float> (0.8f * dy, (float) dy));
+        EXPECT_TRUE (area.contains (editor->getScreenBounds())) << dy << ": " << editor->getScreenBounds().toString();
+    }
+    EXPECT_EQ (editor->getScreenBounds(), juce::Rectangle<int> (100, 50, 827, 1110)) << "as large as fits";
+    host.mouseUp (grip + juce::Point<float> (720, 900));
+    ASSERT_TRUE (loadSavedScale (settings).has_value());
+    EXPECT_FLOAT_EQ (*loadSavedScale (settings), 0.9495f) << "the scale kept is the window's, 827 / 871";
+
+    // The limit holds during a drag only: a size set by code (a host) is held to the resize
+    // limits alone.
+    editor->setBoundsConstrained ({ 0, 0, 1143, 1534 });
+    EXPECT_EQ (editor->getWidth(), 1143);
+}
+
 // The resize corner is drawn as ridges of the panel's warm ink, not the framework's grey grip, and
 // keeps the framework's place and size.
 TEST_F (EditorWindow, ResizeCornerIsDrawnInThePanelsInk)

@@ -39,6 +39,11 @@ public:
     {
         mouse (at, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
     }
+    // The mouse moved with the button held, as in a drag.
+    void mouseDrag (juce::Point<float> at, juce::ModifierKeys mods = {})
+    {
+        mouse (at, mods.withFlags (juce::ModifierKeys::leftButtonModifier));
+    }
     void mouseUp (juce::Point<float> at, juce::ModifierKeys mods = {})
     {
         mouse (at, mods.withoutMouseButtons());
