@@ -177,10 +177,12 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     addMouseListener (&cursorRefresher, true);
     addMouseListener (&cornerReleaseListener, true);
 
+    // The opening size is held to the limits before the ratio is set, so it keeps the height
+    // rounded from its scale.
     windowConstrainer.setSizeLimits (W::minWidth, W::minHeight, W::maxWidth, W::maxHeight);
-    windowConstrainer.setFixedAspectRatio (W::aspectRatio);
     setConstrainer (&windowConstrainer);
     setBoundsConstrained (getBounds());
+    windowConstrainer.setFixedAspectRatio (W::aspectRatio);
 
     setOpaque (true);
     leftCheek = decode (ThudlanternData::walnut_cheek_left_png, ThudlanternData::walnut_cheek_left_pngSize);
