@@ -473,35 +473,6 @@ juce::Label* KnobLookAndFeel::createSliderTextBox (juce::Slider&)
     return label;
 }
 
-void KnobLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
-{
-    if (dynamic_cast<KnobValueLabel*> (editor.getParentComponent()) == nullptr)
-    {
-        LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
-        return;
-    }
-    // A small piece of the display glass set into the panel: dark, rounded, a faint light along its
-    // lower lip.
-    const auto area = juce::Rectangle<float> ((float) width, (float) height);
-    const float corner = std::min (3.0f, 0.2f * (float) height);
-    g.setColour (editor.findColour (juce::TextEditor::backgroundColourId));
-    g.fillRoundedRectangle (area, corner);
-    g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.drawHorizontalLine (height - 1, corner, (float) width - corner);
-}
-
-void KnobLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
-{
-    if (dynamic_cast<KnobValueLabel*> (editor.getParentComponent()) == nullptr)
-    {
-        LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
-        return;
-    }
-    const auto area = juce::Rectangle<float> ((float) width, (float) height).reduced (0.5f);
-    g.setColour (editor.findColour (juce::TextEditor::focusedOutlineColourId));
-    g.drawRoundedRectangle (area, std::min (3.0f, 0.2f * (float) height), 1.0f);
-}
-
 juce::String KnobLookAndFeel::grooveKey (float angle, float R, float u, float k, float fx, float fy, juce::Point<float> light)
 {
     return juce::String (angle, 6) + "|" + juce::String (R, 4) + "|" + juce::String (u, 5) + "|" + juce::String (k, 3) + "|" +

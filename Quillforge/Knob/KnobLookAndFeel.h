@@ -50,8 +50,6 @@ public:
     juce::Font getLabelFont (juce::Label&) override;
     // The value's text box: a KnobValueLabel, whose typing field looks like the panel.
     juce::Label* createSliderTextBox (juce::Slider&) override;
-    void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
-    void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
 
     // Where a knob's caption row puts its value (number and unit), in the label's coordinates: the
     // slot sized for the widest value, right of the bold name.

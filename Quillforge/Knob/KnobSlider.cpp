@@ -13,7 +13,10 @@ void KnobSlider::mouseDown (const juce::MouseEvent& e)
         // No drag starts; the attachment sees one begin/end gesture around the change, even when
         // the value is already the default.
         const ScopedDragNotification gesture (*this);
-        setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
+        if (onResetToDefault)
+            onResetToDefault();
+        else
+            setValue (getDoubleClickReturnValue(), juce::sendNotificationSync);
         return;
     }
     juce::Slider::mouseDown (e);
@@ -28,6 +31,13 @@ void KnobSlider::mouseDoubleClick (const juce::MouseEvent&)
 
 double KnobSlider::getValueFromText (const juce::String& text)
 {
+    // The framework reads a typed text here and sets the value it gives; the same value again
+    // changes nothing.
+    if (onTextTyped)
+    {
+        onTextTyped (text);
+        return getValue();
+    }
     const auto typed = text.trim();
     const auto isEndWord = [&] (double end)
     { return ! startsWithNumber (getTextFromValue (end)) && typed.equalsIgnoreCase (getTextFromValue (end).trim()); };

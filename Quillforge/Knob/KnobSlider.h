@@ -5,6 +5,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace Quillforge
 {
 // The rotary control: the framework's vertical-drag knob with its text box, where Alt-click sets
@@ -19,6 +21,14 @@ public:
     // Typed text that is not a value (no number, nor a word the knob shows at an end of its range,
     // such as "off") keeps the value the knob has.
     double getValueFromText (const juce::String&) override;
+
+    // For a knob that shows something other than its own value (a note value over milliseconds):
+    // when set, typed text is handed to this instead of being read as the knob's value, and the
+    // knob then shows whatever value the owner left it at.
+    std::function<void (const juce::String&)> onTextTyped;
+    // When set, an Alt-click calls this, inside the click's gesture, instead of setting the knob
+    // to its default value.
+    std::function<void()> onResetToDefault;
 
     juce::Label* getValueLabel() const;
 

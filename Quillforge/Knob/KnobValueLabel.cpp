@@ -1,7 +1,7 @@
 #include "Quillforge/Knob/KnobValueLabel.h"
 
 #include "Quillforge/Knob/KnobLookAndFeel.h"
-#include "Quillforge/Style/Palette.h"
+#include "Quillforge/Text/TypingField.h"
 
 namespace Quillforge
 {
@@ -24,18 +24,9 @@ void KnobValueLabel::resized()
 
 juce::TextEditor* KnobValueLabel::createEditorComponent()
 {
-    auto* field = new juce::TextEditor (getName());
-    field->setFont (getLookAndFeel().getLabelFont (*this));
-    field->setJustification (juce::Justification::centred);
-    field->setBorder ({});
-    field->setIndents (0, 0);
-    field->setColour (juce::TextEditor::backgroundColourId, Palette::glass);
-    field->setColour (juce::TextEditor::textColourId, Palette::ink);
-    field->setColour (juce::TextEditor::highlightColourId, Palette::ink.withAlpha (0.3f));
-    field->setColour (juce::TextEditor::highlightedTextColourId, Palette::ink.brighter (0.4f));
-    field->setColour (juce::TextEditor::outlineColourId, Palette::ink.withAlpha (0.25f));
-    field->setColour (juce::TextEditor::focusedOutlineColourId, Palette::ink.withAlpha (0.35f));
-    field->setColour (juce::CaretComponent::caretColourId, Palette::ink);
+    // The label sets the text after this, so the field's font is the one it shows.
+    auto* field = new TypingField (getLookAndFeel().getLabelFont (*this));
+    field->setName (getName());
     return field;
 }
 
@@ -45,6 +36,14 @@ void KnobValueLabel::editorShown (juce::TextEditor* field)
     field->setBounds (fieldBounds());
     field->selectAll();
     juce::Label::editorShown (field);
+}
+
+void KnobValueLabel::editorAboutToBeHidden (juce::TextEditor* field)
+{
+    // The field still holds the keyboard here; once it is deleted nothing would, and the window's
+    // keys (undo, redo) would go to the host.
+    handKeyboardBack (*this);
+    juce::Label::editorAboutToBeHidden (field);
 }
 
 void KnobValueLabel::textEditorFocusLost (juce::TextEditor& field) { textEditorEscapeKeyPressed (field); }

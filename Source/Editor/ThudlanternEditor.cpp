@@ -1,6 +1,7 @@
 #include "Editor/ThudlanternEditor.h"
 
 #include "Editor/Layout/DesignLayout.h"
+#include "Editor/Timing/DivisionText.h"
 #include "Editor/Timing/SyncDivision.h"
 #include "Editor/Window/UiSettings.h"
 #include "Editor/Window/WindowGeometry.h"
@@ -41,14 +42,27 @@ ThudlanternEditor::Environment ThudlanternEditor::systemEnvironment()
                      return display->userArea;
                  return juce::Rectangle<int>();
              },
-             true };
+             true,
+             [] (juce::Rectangle<int> window)
+             {
+                 if (auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window))
+                     return display->userArea;
+                 return juce::Rectangle<int>();
+             } };
 }
 
 ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p) : ThudlanternEditor (p, systemEnvironment()) {}
 
 ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     : juce::AudioProcessorEditor (p), processor (p), environment (std::move (env)), knobLookAndFeel (juce::Colour (0xffaa9b87)),
-      curveDisplay (p, &vblank.dispatcher, &vblank.pacer), statusRow (p, &vblank.dispatcher, &vblank.pacer), shapeDisplay (p)
+      curveDisplay (p, &vblank.dispatcher, &vblank.pacer), statusRow (p, &vblank.dispatcher, &vblank.pacer), shapeDisplay (p),
+      windowConstrainer (*this,
+                         [this] (juce::Rectangle<int> window)
+                         {
+                             if (environment.userAreaAround)
+                                 return environment.userAreaAround (window);
+                             return environment.userArea ? environment.userArea() : juce::Rectangle<int>();
+                         })
 {
     auto& tree = processor.getParameterTree();
 
@@ -163,8 +177,12 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     addMouseListener (&cursorRefresher, true);
     addMouseListener (&cornerReleaseListener, true);
 
-    setResizeLimits (W::minWidth, W::minHeight, W::maxWidth, W::maxHeight);
-    getConstrainer()->setFixedAspectRatio (W::aspectRatio);
+    // The opening size is held to the limits before the ratio is set, so it keeps the height
+    // rounded from its scale.
+    windowConstrainer.setSizeLimits (W::minWidth, W::minHeight, W::maxWidth, W::maxHeight);
+    setConstrainer (&windowConstrainer);
+    setBoundsConstrained (getBounds());
+    windowConstrainer.setFixedAspectRatio (W::aspectRatio);
 
     setOpaque (true);
     leftCheek = decode (ThudlanternData::walnut_cheek_left_png, ThudlanternData::walnut_cheek_left_pngSize);
@@ -287,12 +305,31 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
             divisionGestureOpen = false;
             processor.endGestures (divisionIds());
         };
+        // Typed text and the reset go to the division itself, not through the knob's
+        // milliseconds: below 120 BPM the longer divisions lie beyond the knob's range, where the
+        // nearest division to the knob's end is another one.
+        release.onTextTyped = [this] (const juce::String& text)
+        {
+            const auto bpm = Thudlantern::usableTempo (processor.getMeters().tempoBpm.load());
+            if (const auto i = Thudlantern::divisionFromText (text, bpm))
+            {
+                const juce::Slider::ScopedDragNotification gesture (release);
+                setReleaseDivision (*i);
+            }
+        };
+        release.onResetToDefault = [this]
+        {
+            if (auto* division = processor.getParameterTree().getParameter (id::releaseSyncDivision))
+                setReleaseDivision ((int) division->convertFrom0to1 (division->getDefaultValue()));
+        };
     }
     else
     {
         // The sync handlers go first: the attachment sets the knob to the parameter at once, and a
         // handler still in place would snap that value to a division and change the division.
         release.onValueChange = nullptr;
+        release.onTextTyped = nullptr;
+        release.onResetToDefault = nullptr;
         release.onDragStart = [this] { releaseDragOpen = true; };
         release.onDragEnd = [this] { releaseDragOpen = false; };
         releaseAttachment = std::make_unique<SliderAttachment> (tree, id::release, release);
@@ -317,6 +354,13 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
     release.updateText();
     lastReleaseSync = sync;
     releaseModeInitialised = true;
+}
+
+void ThudlanternEditor::setReleaseDivision (int index)
+{
+    if (auto* division = processor.getParameterTree().getParameter (id::releaseSyncDivision))
+        division->setValueNotifyingHost (division->convertTo0to1 ((float) index));
+    release.setValue (releaseDivisionMs (index), juce::dontSendNotification);
 }
 
 void ThudlanternEditor::timerCallback()
@@ -382,13 +426,22 @@ void ThudlanternEditor::paceStillWindow()
 
 bool ThudlanternEditor::keyPressed (const juce::KeyPress& key)
 {
+    // Ctrl+Shift+Z redoes, and so does Ctrl+Y, which Windows users press. A key may arrive as its
+    // letter or as the control character Ctrl makes of it (26 for Z, 25 for Y).
     const int code = key.getKeyCode();
-    if (key.getModifiers().isCommandDown() && (code == 'Z' || code == 'z' || code == 26))
+    if (! key.getModifiers().isCommandDown())
+        return false;
+    if (code == 'Z' || code == 'z' || code == 26)
     {
         if (key.getModifiers().isShiftDown())
             processor.redo();
         else
             processor.undo();
+        return true;
+    }
+    if ((code == 'Y' || code == 'y' || code == 25) && ! key.getModifiers().isShiftDown())
+    {
+        processor.redo();
         return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "Editor/TopRow/DisplayTopRow.h"
 #include "Editor/Window/CornerGrip.h"
 #include "Editor/Window/ResizeStandIn.h"
+#include "Editor/Window/WindowConstrainer.h"
 #include "Quillforge/Buttons/CubeToggle.h"
 #include "Quillforge/Knob/KnobSlider.h"
 #include "Quillforge/Panel/RenderedPanel.h"
@@ -32,6 +33,9 @@ public:
         juce::File settingsFile;                        // the shared scale file
         std::function<juce::Rectangle<int>()> userArea; // the primary display's user area; empty when none
         bool followVerticalBlanks = true;               // false: frames come only through blanks().blankAt
+        // The user area of the display showing the window at the given screen bounds, which a
+        // corner drag stays inside; unset: userArea.
+        Thudlantern::WindowConstrainer::UserAreaFor userAreaAround = {};
     };
     static Environment systemEnvironment();
 
@@ -94,6 +98,9 @@ private:
     // The six large knobs with their places on the panel.
     std::array<std::pair<Quillforge::KnobSlider*, Thudlantern::Layout::LargeKnob>, 6> largeKnobs() noexcept;
     void updateReleaseAttachment (bool sync);
+    // Sync mode: sets the division and puts the knob on its milliseconds; the caller holds the
+    // gesture.
+    void setReleaseDivision (int index);
     void installTuneTexts();
     float releaseDivisionMs (int index) const;
     void paceStillWindow();
@@ -142,6 +149,9 @@ private:
     Quillforge::CubeToggle maxToggle { "max a/b", 0.68f, 0.6666667f };
     bool maxMirror = false;
 
+    // The resize limits the host and the corner (the base class's) read; the corner's drags also
+    // stay on the display.
+    Thudlantern::WindowConstrainer windowConstrainer;
     Thudlantern::CornerGripLook cornerGripLook; // the corner (the base class's) lets go of it in the destructor
     CursorRefresher cursorRefresher;
     Thudlantern::ResizeStandIn resizeCover { *this };

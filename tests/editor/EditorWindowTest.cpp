@@ -3,6 +3,7 @@
 #include "Editor/Window/WindowGeometry.h"
 #include "Processor/ParameterIds.h"
 #include "support/AnalyserWait.h"
+#include "support/HostWindow.h"
 #include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
@@ -63,6 +64,28 @@ struct EditorWindow : ::testing::Test
     {
         return std::make_unique<ThudlanternEditor> (processor,
                                                     ThudlanternEditor::Environment { settings, [userArea] { return userArea; }, false });
+    }
+
+    // The window in a host's window, at a tempo, with release sync as given and the division at
+    // 1/16; the release knob and the middle of its face.
+    struct OpenWindow
+    {
+        std::unique_ptr<ThudlanternEditor> editor;
+        std::unique_ptr<Testing::HostWindow> host;
+        Quillforge::KnobSlider* release;
+        juce::Point<float> releaseFace;
+    };
+    OpenWindow openWithRelease (double bpm, bool sync)
+    {
+        playAt (bpm);
+        setPlain (processor, id::releaseSync, sync ? 1.0f : 0.0f);
+        setPlain (processor, id::releaseSyncDivision, 0.0f);
+        OpenWindow w { open(), nullptr, nullptr, {} };
+        w.host = std::make_unique<Testing::HostWindow> (*w.editor);
+        w.editor->timerCallback();
+        w.release = w.editor->findKnob (id::release);
+        w.releaseFace = w.host->pointOf (*w.release, { w.release->getWidth() / 2, w.release->getHeight() - 50 });
+        return w;
     }
 
     // One block so the processor publishes the play head's tempo, as it does while the host plays.
@@ -286,6 +309,105 @@ TEST_F (EditorWindow, SyncedDivisionBeyondTheKnobsRangeHoldsTheKnobAtItsEnd)
     EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), 5) << "only moving the knob changes the division";
 }
 
+// With sync on, the release knob shows note values and takes them: typed note values and numbers
+// of milliseconds pick a division, each inside one gesture on the division; other text changes
+// nothing.
+TEST_F (EditorWindow, SyncedReleaseKnobTakesTypedNoteValues)
+{
+    Gestures gestures (processor);
+    struct Case
+    {
+        double bpm;
+        const char* typed;
+        int division; // from "1/16" (0)
+        const char* shown;
+    };
+    const Case cases[] = {
+        { 120.0, "1/8d", 5, "1/8d" },
+        { 120.0, "1/16T", 1, "1/16t" },
+        { 120.0, " 1 / 8 ", 3, "1/8" },
+        { 120.0, "1/16D", 2, "1/16d" },
+        { 120.0, "2/16", 3, "1/8" },     // the same length as 1/8
+        { 120.0, "1/4", 5, "1/8d" },     // longer than any division: the longest
+        { 120.0, "1/32", 1, "1/16t" },   // shorter than any: the shortest
+        { 120.0, "250", 3, "1/8" },      // a number is milliseconds, as it always was
+        { 120.0, "190 ms", 2, "1/16d" }, // 187.5 ms
+        { 120.0, "loud", 0, "1/16" },    // not a value: nothing changes
+        { 120.0, "1/0", 0, "1/16" },
+        { 120.0, "1/8x", 0, "1/16" },
+        { 120.0, "", 0, "1/16" },
+        // At 60 BPM 1/8d is 750 ms, beyond the knob's 375: typed, it is still 1/8d (the knob then
+        // rests at its end, whose nearest division it shows).
+        { 60.0, "1/8d", 5, "1/16d" },
+        { 60.0, "1000", 5, "1/16d" }, // nearest to 1000 ms is 750, not the knob's 375
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.typed) + " at " + juce::String (c.bpm));
+        auto window = openWithRelease (c.bpm, true);
+        auto& knob = *window.release;
+        auto& host = *window.host;
+        ASSERT_EQ (knob.getValueLabel()->getText(), "1/16");
+
+        host.doubleClick (window.releaseFace);
+        auto* field = dynamic_cast<juce::TextEditor*> (juce::Component::getCurrentlyFocusedComponent());
+        ASSERT_NE (field, nullptr);
+        field->selectAll();
+        host.type (c.typed);
+        host.press (juce::KeyPress (juce::KeyPress::returnKey));
+        Testing::pumpMessages();
+
+        EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), c.division);
+        EXPECT_EQ (knob.getValueLabel()->getText(), c.shown);
+        EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
+        window.editor->timerCallback(); // the knob follows the division as it does every tick
+        EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), c.division);
+        EXPECT_EQ (knob.getValueLabel()->getText(), c.shown);
+    }
+}
+
+// Alt-click sets the knob's default: with sync on, the division's default (1/8d), not the
+// division nearest to the release time's default of 20 ms; one gesture on the division either way.
+TEST_F (EditorWindow, AltClickOnTheReleaseKnobSetsTheDefaultOfWhatItShows)
+{
+    Gestures gestures (processor);
+    struct Case
+    {
+        double bpm;
+        bool sync;
+        const char* shown;
+    };
+    for (const auto& c : { Case { 120.0, true, "1/8d" }, Case { 60.0, true, "1/16d" }, Case { 120.0, false, "20.0 ms" } })
+    {
+        SCOPED_TRACE (juce::String (c.bpm) + (c.sync ? " synced" : " in ms"));
+        setPlain (processor, id::release, 200.0f);
+        auto window = openWithRelease (c.bpm, c.sync);
+        auto& knob = *window.release;
+        const auto face = window.releaseFace;
+
+        int begun = 0;
+        struct Begins : juce::AudioProcessorListener
+        {
+            int& count;
+            explicit Begins (int& c) : count (c) {}
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+            void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++count; }
+        } begins (begun);
+        processor.addListener (&begins);
+        window.host->mouseDown (face, juce::ModifierKeys::altModifier);
+        window.host->mouseUp (face, juce::ModifierKeys::altModifier);
+        processor.removeListener (&begins);
+
+        EXPECT_EQ (begun, 1);
+        EXPECT_EQ ((int) plainValue (processor, id::releaseSyncDivision), c.sync ? 5 : 0);
+        EXPECT_FLOAT_EQ (plainValue (processor, id::release), c.sync ? 200.0f : 20.0f);
+        EXPECT_EQ (knob.getValueLabel()->getText(), c.shown);
+        EXPECT_EQ (gestures.open[id::releaseSyncDivision], 0);
+        EXPECT_EQ (gestures.open[id::release], 0);
+    }
+}
+
 TEST_F (EditorWindow, ReleaseGestureFollowsTheKnobAcrossASyncSwitchAndEndsWithTheWindow)
 {
     Gestures gestures (processor);
@@ -388,6 +510,66 @@ TEST_F (EditorWindow, CornerDragShowsAStillPictureUntilItPausesAndKeepsTheNewSca
     editor->removeFromDesktop();
 }
 
+// A corner drag keeps the window's bottom-right corner on the display's usable area, at the
+// window's aspect ratio; the numbers are a window at (100, 50) on a 1920 x 1200 screen whose
+// taskbar leaves 1160 rows.
+TEST_F (EditorWindow, CornerDragStaysOnTheDisplaysUsableArea)
+{
+    const juce::Rectangle<int> area (0, 0, 1920, 1160);
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> current, proposed, userArea, result;
+    };
+    const Case cases[] = {
+        { "fits: as proposed", { 100, 50, 697, 935 }, { 100, 50, 800, 1074 }, area, { 100, 50, 800, 1074 } },
+        { "too tall: the tallest that fits", { 100, 50, 697, 935 }, { 100, 50, 1143, 1534 }, area, { 100, 50, 827, 1110 } },
+        { "exactly to the bottom edge", { 100, 50, 697, 935 }, { 100, 50, 827, 1110 }, area, { 100, 50, 827, 1110 } },
+        { "too wide: the widest that fits", { 1300, 0, 500, 671 }, { 1300, 0, 700, 940 }, area, { 1300, 0, 620, 832 } },
+        { "a display to the right and lower",
+          { 2000, 300, 697, 935 },
+          { 2000, 300, 900, 1208 },
+          { 1920, 200, 1920, 1160 },
+          { 2000, 300, 790, 1060 } },
+        { "too big already: shrinks", { 100, 50, 1200, 1611 }, { 100, 50, 1100, 1476 }, area, { 100, 50, 1100, 1476 } },
+        { "too big already: does not grow or jump", { 100, 50, 1200, 1611 }, { 100, 50, 1300, 1745 }, area, { 100, 50, 1200, 1611 } },
+        { "hanging below the edge: stays", { 100, 1100, 697, 935 }, { 100, 1100, 800, 1074 }, area, { 100, 1100, 697, 935 } },
+        { "hanging below the edge: may shrink", { 100, 1100, 697, 935 }, { 100, 1100, 500, 671 }, area, { 100, 1100, 500, 671 } },
+        { "no display known: as proposed", { 100, 50, 697, 935 }, { 100, 50, 1143, 1534 }, {}, { 100, 50, 1143, 1534 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto r = Window::limitCornerDrag (c.proposed, c.current, c.userArea);
+        EXPECT_EQ (r, c.result) << r.toString();
+    }
+
+    // Through the corner itself, in a host's window at (100, 50) on that screen, dragged far down.
+    settings.deleteFile();
+    auto editor =
+        std::make_unique<ThudlanternEditor> (processor, ThudlanternEditor::Environment { settings, [area] { return area; }, false });
+    Testing::HostWindow host (*editor, { 100, 50 });
+    ASSERT_EQ (editor->getScreenBounds(), juce::Rectangle<int> (100, 50, 697, 935));
+    auto* corner = editor->resizableCorner.get();
+    ASSERT_NE (corner, nullptr);
+    const auto grip = host.pointOf (*corner, { 10, 10 });
+    host.mouseDown (grip);
+    for (int dy = 100; dy <= 900; dy += 100)
+    {
+        host.mouseDrag (grip + juce::Point<float> (0.8f * dy, (float) dy));
+        EXPECT_TRUE (area.contains (editor->getScreenBounds())) << dy << ": " << editor->getScreenBounds().toString();
+    }
+    EXPECT_EQ (editor->getScreenBounds(), juce::Rectangle<int> (100, 50, 827, 1110)) << "as large as fits";
+    host.mouseUp (grip + juce::Point<float> (720, 900));
+    ASSERT_TRUE (loadSavedScale (settings).has_value());
+    EXPECT_FLOAT_EQ (*loadSavedScale (settings), 0.9495f) << "the scale kept is the window's, 827 / 871";
+
+    // The limit holds during a drag only: a size set by code (a host) is held to the resize
+    // limits alone.
+    editor->setBoundsConstrained ({ 0, 0, 1143, 1534 });
+    EXPECT_EQ (editor->getWidth(), 1143);
+}
+
 // The resize corner is drawn as ridges of the panel's warm ink, not the framework's grey grip, and
 // keeps the framework's place and size.
 TEST_F (EditorWindow, ResizeCornerIsDrawnInThePanelsInk)
@@ -427,23 +609,39 @@ TEST_F (EditorWindow, ResizeCornerIsDrawnInThePanelsInk)
     }
 }
 
-TEST_F (EditorWindow, CtrlZUndoesCtrlShiftZRedoesAndZAloneDoesNothing)
+// Ctrl+Z undoes; Ctrl+Shift+Z and Ctrl+Y redo; the letters alone do nothing. Keys may come as
+// letters of either case or as the control characters Ctrl makes of them.
+TEST_F (EditorWindow, UndoAndRedoKeys)
 {
     const auto editor = open();
-    auto* depth = processor.getParameterTree().getParameter (id::depth);
-    depth->beginChangeGesture();
-    depth->setValueNotifyingHost (depth->convertTo0to1 (18.0f));
-    depth->endChangeGesture();
+    Testing::turnWithGesture (processor, id::depth, 18.0f);
     Testing::pumpMessages();
 
-    EXPECT_FALSE (editor->keyPressed (juce::KeyPress ('z')));
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 0.0f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 18.0f);
-    EXPECT_TRUE (editor->keyPressed (juce::KeyPress (26, juce::ModifierKeys::commandModifier, 0))); // Ctrl+Z as a control character
-    EXPECT_FLOAT_EQ (plainValue (processor, id::depth), 0.0f);
+    const auto ctrl = juce::ModifierKeys::commandModifier, shift = juce::ModifierKeys::shiftModifier;
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        bool used;
+        float depthAfter; // in this order, from 18 after one step
+    };
+    const Case cases[] = {
+        { "z alone", juce::KeyPress ('z'), false, 18.0f },
+        { "ctrl+z", juce::KeyPress ('z', ctrl, 0), true, 0.0f },
+        { "ctrl+shift+Z", juce::KeyPress ('Z', ctrl | shift, 0), true, 18.0f },
+        { "ctrl+z as a control character", juce::KeyPress (26, ctrl, 0), true, 0.0f },
+        { "ctrl+y", juce::KeyPress ('y', ctrl, 0), true, 18.0f },
+        { "ctrl+Z", juce::KeyPress ('Z', ctrl, 0), true, 0.0f },
+        { "y alone", juce::KeyPress ('y'), false, 0.0f },
+        { "ctrl+shift+y", juce::KeyPress ('Y', ctrl | shift, 0), false, 0.0f },
+        { "ctrl+y as a control character", juce::KeyPress (25, ctrl, 0), true, 18.0f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (editor->keyPressed (c.key), c.used);
+        EXPECT_FLOAT_EQ (plainValue (processor, id::depth), c.depthAfter);
+    }
 }
 
 TEST_F (EditorWindow, MaxToggleMirrorsTheProcessorAndTogglesIt)

@@ -4,6 +4,7 @@
 #include "Editor/Shape/RootJog.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Text/TypingField.h"
 
 namespace Thudlantern
 {
@@ -76,28 +77,23 @@ void RootJogLabel::closeDrag()
     processor.endGestures (rootGestureIds());
 }
 
+juce::Font RootJogLabel::font() const { return Quillforge::boldTextFont (26.0f * scale); }
+
 void RootJogLabel::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (editor == nullptr)
     {
-        editor = std::make_unique<juce::TextEditor>();
-        editor->setMultiLine (false);
-        editor->setJustification (juce::Justification::centredLeft);
-        editor->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0xff0d0e0f));
-        editor->setColour (juce::TextEditor::textColourId, juce::Colour (0xffaa9b87));
-        editor->setColour (juce::TextEditor::outlineColourId, juce::Colour (0xff617a61));
+        editor = std::make_unique<Quillforge::TypingField> (font());
         editor->onReturnKey = [this] { commitText (editor->getText()); };
         editor->onEscapeKey = [this] { hideEditor(); };
         editor->onFocusLost = [this] { hideEditor(); };
         addChildComponent (*editor);
         resized();
     }
-    editor->setText (currentText(), juce::dontSendNotification);
-    editor->setFont (Quillforge::boldTextFont (26.0f * scale));
+    editor->show (currentText(), font());
     editor->setVisible (true);
     editor->toFront (true);
     editor->grabKeyboardFocus();
-    editor->selectAll();
 }
 
 void RootJogLabel::commitText (const juce::String& text)
@@ -113,8 +109,11 @@ void RootJogLabel::commitText (const juce::String& text)
 
 void RootJogLabel::hideEditor()
 {
-    if (editor == nullptr)
+    if (editor == nullptr || ! editor->isVisible())
         return;
+    // While the box still holds the keyboard: hidden, it would hand it to whatever the framework
+    // finds first.
+    Quillforge::handKeyboardBack (*this);
     editor->setVisible (false);
     repaint();
     // The box is still inside one of its own callbacks here: it goes once they have returned,
@@ -140,7 +139,7 @@ void RootJogLabel::paint (juce::Graphics& g)
     const float s = scale;
     const auto b = getLocalBounds().toFloat();
     g.setColour (juce::Colour (0xffaa9b87));
-    g.setFont (Quillforge::boldTextFont (26.0f * s));
+    g.setFont (font());
     g.drawText (currentText(), b.withWidth (std::max (0.0f, b.getWidth() - 20.0f * s)), juce::Justification::centredLeft, false);
 
     const float c = std::min (b.getWidth(), 20.0f * s);

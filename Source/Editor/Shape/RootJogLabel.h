@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Quillforge/Text/TypingField.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -9,7 +11,9 @@ class ThudlanternProcessor;
 namespace Thudlantern
 {
 // The root as a note name with octave; drag vertically in semitones or double-click and type.
-// Every edit is one gesture on root, oct and tune; closing mid-drag ends it.
+// Every edit is one gesture on root, oct and tune; closing mid-drag ends it. The typing box is the
+// panel's glass with the note in the label's own font, and gives the keyboard back to the window
+// when it closes.
 class RootJogLabel : public juce::Component
 {
 public:
@@ -40,12 +44,13 @@ private:
     void setIndex (int index);
     void closeDrag();
     void hideEditor();
+    juce::Font font() const;
 
     ThudlanternProcessor& processor;
     // Made for each typing and dropped after it: a framework text box, even hidden, keeps the
     // framework polling the mouse ten times a second and its caret blinking, in a window that
     // should not wake at all while nothing moves.
-    std::unique_ptr<juce::TextEditor> editor;
+    std::unique_ptr<Quillforge::TypingField> editor;
     int dragStartIndex = 0;
     float scale = 1.0f;
     bool dragOpen = false;

@@ -1,5 +1,6 @@
 #include "Editor/Window/WindowGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Thudlantern::Window
@@ -27,4 +28,23 @@ juce::Rectangle<int> curveDisplayBounds (float s, float pixelDensity) noexcept
     return { juce::roundToInt (x0), juce::roundToInt (y0), juce::roundToInt (x1 - x0), juce::roundToInt (y1 - y0) };
 }
 
+juce::Rectangle<int> limitCornerDrag (juce::Rectangle<int> proposed, juce::Rectangle<int> current, juce::Rectangle<int> userArea) noexcept
+{
+    const int roomW = userArea.getRight() - proposed.getX(), roomH = userArea.getBottom() - proposed.getY();
+    if (userArea.isEmpty() || (proposed.getWidth() <= roomW && proposed.getHeight() <= roomH))
+        return proposed;
+
+    // The widest window whose height, rounded as the aspect ratio gives it, still fits.
+    const auto heightFor = [] (int w) { return juce::roundToInt (w / aspectRatio); };
+    int fit = std::max (0, std::min (roomW, (int) std::floor ((roomH + 0.5) * aspectRatio)));
+    while (fit > 0 && heightFor (fit) > roomH)
+        --fit;
+
+    const int width = std::min (proposed.getWidth(), std::max ({ fit, std::min (current.getWidth(), proposed.getWidth()), minWidth }));
+    if (width == proposed.getWidth())
+        return proposed;
+    if (width == current.getWidth())
+        return proposed.withSize (current.getWidth(), current.getHeight());
+    return proposed.withSize (width, std::max (heightFor (width), minHeight));
+}
 } // namespace Thudlantern::Window

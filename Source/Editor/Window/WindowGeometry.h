@@ -26,4 +26,12 @@ juce::Rectangle<int> place (const Layout::Box& box, float scale) noexcept;
 // with a pixel density k above 1 the largest whole-pixel rectangle inside the snapped edges, so no
 // display pixel ever spills over the bezel.
 juce::Rectangle<int> curveDisplayBounds (float scale, float pixelDensity) noexcept;
+
+// The bounds a drag of the bottom-right corner may give the window, all in one coordinate space:
+// `proposed` (already within the resize limits and the aspect ratio) unless its bottom-right corner
+// would leave `userArea`, the usable area of the display the window is on; then the largest size
+// of the aspect ratio that stays inside, but never under the minimum size, and never smaller than
+// the window is now when that is already too big (such a window may shrink, but does not jump).
+// The top-left corner stays. An empty area limits nothing.
+juce::Rectangle<int> limitCornerDrag (juce::Rectangle<int> proposed, juce::Rectangle<int> current, juce::Rectangle<int> userArea) noexcept;
 } // namespace Thudlantern::Window
