@@ -2,6 +2,7 @@
 #include "Editor/Window/UiSettings.h"
 #include "Quillforge/Files/FileLock.h"
 #include "support/FileFixtures.h"
+#include "support/ThrowAwayAppData.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@
 using namespace Thudlantern;
 using Testing::bytesOf;
 using Testing::namesIn;
-using Testing::TemporaryFolder;
+using Testing::ThrowAwayAppData;
 
 namespace
 {
@@ -30,17 +31,6 @@ void writeBytes (const juce::File& file, const std::string& bytes)
     file.getParentDirectory().createDirectory();
     // replaceWithData deletes the file for zero bytes, so an empty file is created instead.
     ASSERT_TRUE (bytes.empty() ? file.create().wasOk() : file.replaceWithData (bytes.data(), bytes.size()));
-}
-
-// Each settings file has its own machine-wide lock, and JUCE leaves the lock's file behind.
-void removeLockFileOf (const juce::File& settingsFile)
-{
-#if JUCE_LINUX
-    for (const auto* folder : { "/var/tmp", "/tmp" })
-        juce::File (folder).getChildFile (settingsLockName (settingsFile)).deleteFile();
-#else
-    juce::ignoreUnused (settingsFile);
-#endif
 }
 
 std::string windowAt (float scale)
@@ -122,8 +112,8 @@ TEST (UiSettingsLoad, OnlyAWellFormedScaleInRangeIsTaken)
 
     for (const auto& c : cases)
     {
-        TemporaryFolder folder;
-        const auto file = getSettingsFile (folder.path);
+        ThrowAwayAppData appData;
+        const auto file = getSettingsFile (appData.folder());
         if (c.bytes != "-")
         {
             writeBytes (file, c.bytes);
@@ -155,8 +145,8 @@ TEST (UiSettingsSave, WritesFourDecimalsWithCrLfAndReadsBack)
 
     for (const auto& c : cases)
     {
-        TemporaryFolder folder;
-        const auto file = getSettingsFile (folder.path); // its two folders do not exist yet
+        ThrowAwayAppData appData;
+        const auto file = getSettingsFile (appData.folder()); // its two folders do not exist yet
 
         ASSERT_TRUE (saveScale (file, c.scale)) << c.scale;
 
@@ -195,8 +185,8 @@ TEST (UiSettingsSave, RefusedSaveKeepsThePreviousFile)
 
     for (const auto& c : cases)
     {
-        TemporaryFolder folder;
-        const auto file = getSettingsFile (folder.path);
+        ThrowAwayAppData appData;
+        const auto file = getSettingsFile (appData.folder());
         writeBytes (file, settingsText ("0.6000"));
         c.obstruct (file);
         const auto kept = file.isDirectory() ? file.getChildFile ("ui.xml") : file;
@@ -210,11 +200,11 @@ TEST (UiSettingsSave, RefusedSaveKeepsThePreviousFile)
 
 TEST (UiSettingsSave, FolderThatCannotBeMadeIsRefused)
 {
-    TemporaryFolder folder;
-    folder.path.getChildFile ("Quillforge").replaceWithText ("keep"); // a file where a folder belongs
+    ThrowAwayAppData appData;
+    appData.folder().getChildFile ("Quillforge").replaceWithText ("keep"); // a file where a folder belongs
 
-    EXPECT_FALSE (saveScale (getSettingsFile (folder.path), 1.0f));
-    EXPECT_EQ (bytesOf (folder.path.getChildFile ("Quillforge")), "keep");
+    EXPECT_FALSE (saveScale (getSettingsFile (appData.folder()), 1.0f));
+    EXPECT_EQ (bytesOf (appData.folder().getChildFile ("Quillforge")), "keep");
 }
 
 // Another writer (here a thread of this process, as a second plug-in window in the same host)
@@ -222,11 +212,11 @@ TEST (UiSettingsSave, FolderThatCannotBeMadeIsRefused)
 // file's own: a save of another file (another user's, a test's throw-away folder) goes ahead.
 TEST (UiSettingsSave, GivesUpWhileAnotherWriterHoldsTheFileButNotForAnotherFile)
 {
-    TemporaryFolder folder, otherFolder;
-    const auto file = getSettingsFile (folder.path), otherFile = getSettingsFile (otherFolder.path);
+    ThrowAwayAppData appData, otherAppData;
+    const auto file = getSettingsFile (appData.folder()), otherFile = getSettingsFile (otherAppData.folder());
     writeBytes (file, settingsText ("0.6000"));
     EXPECT_NE (settingsLockName (file), settingsLockName (otherFile));
-    EXPECT_EQ (settingsLockName (file), settingsLockName (folder.path.getChildFile ("Quillforge/Thudlantern/../Thudlantern/ui.xml")));
+    EXPECT_EQ (settingsLockName (file), settingsLockName (appData.folder().getChildFile ("Quillforge/Thudlantern/../Thudlantern/ui.xml")));
 
     {
         const Quillforge::FileLock otherWriter (settingsLockName (file), std::chrono::milliseconds (1000));
@@ -239,8 +229,6 @@ TEST (UiSettingsSave, GivesUpWhileAnotherWriterHoldsTheFileButNotForAnotherFile)
 
     EXPECT_TRUE (saveScale (file, 1.0f)) << "the lock is free again once the other writer is done";
     EXPECT_EQ (bytesOf (file), settingsText ("1.0000"));
-    removeLockFileOf (file);
-    removeLockFileOf (otherFile);
 }
 
 // Several hosts at once: writer processes save their own scales over and over while reader
@@ -251,8 +239,8 @@ TEST (UiSettingsConcurrency, ReadersNeverSeeAMissingOrPartialFile)
     const juce::StringArray written { "0.6000", "1.2500", "2.5000" };
     const juce::String initial = "0.8000";
     const auto runMs = "1500";
-    TemporaryFolder folder;
-    const auto file = getSettingsFile (folder.path);
+    ThrowAwayAppData appData;
+    const auto file = getSettingsFile (appData.folder());
     writeBytes (file, settingsText (initial.toRawUTF8()));
 
     std::vector<std::unique_ptr<juce::ChildProcess>> workers;
@@ -281,6 +269,5 @@ TEST (UiSettingsConcurrency, ReadersNeverSeeAMissingOrPartialFile)
     EXPECT_TRUE (written.contains (juce::String (*final, 4))) << *final;
     EXPECT_EQ (bytesOf (file), settingsText (juce::String (*final, 4).toRawUTF8()));
     EXPECT_EQ (namesIn (file.getParentDirectory()), "ui.xml");
-    removeLockFileOf (file);
 }
 } // namespace

@@ -119,6 +119,7 @@ TEST (AtomicTextFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 TEST (FileLock, ExcludesOtherThreadsUntilReleased)
 {
     const auto name = "quillforge-files-test-" + juce::String::toHexString (juce::Random().nextInt64());
+    const Thudlantern::Testing::LockFilesRemoved lockFiles { { name, name + "-other" } };
     const auto tryFromAnotherThread = [] (const juce::String& lockName)
     {
         return std::async (std::launch::async,
@@ -135,11 +136,5 @@ TEST (FileLock, ExcludesOtherThreadsUntilReleased)
     }
 
     EXPECT_TRUE (tryFromAnotherThread (name));
-
-#if JUCE_LINUX
-    for (const auto* folder : { "/var/tmp", "/tmp" })
-        for (const auto& lockName : { name, name + "-other" })
-            juce::File (folder).getChildFile (lockName).deleteFile();
-#endif
 }
 } // namespace
