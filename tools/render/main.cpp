@@ -6,19 +6,13 @@
 #include "render/AudioFiles.h"
 #include "render/KickDetection.h"
 #include "render/OfflineRenderer.h"
+#include "render/ProgressBar.h"
 #include "render/RenderOptions.h"
 #include "render/RenderPlot.h"
 #include "render/RenderReport.h"
 #include "render/StateFiles.h"
 
 #include <cstdio>
-#if JUCE_WINDOWS
-#include <io.h>
-#define THUDLANTERN_ISATTY(fd) _isatty (fd)
-#else
-#include <unistd.h>
-#define THUDLANTERN_ISATTY(fd) isatty (fd)
-#endif
 
 using namespace Thudlantern::Render;
 
@@ -28,15 +22,6 @@ int fail (const juce::String& line)
 {
     std::fprintf (stderr, "thudlantern-render: %s\n", line.toRawUTF8());
     return 1;
-}
-
-void drawProgress (double fraction)
-{
-    const int width = 40;
-    const int filled = (int) (fraction * width);
-    std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
-                  juce::String::repeatedString (" ", width - filled).toRawUTF8(), (int) (fraction * 100.0));
-    std::fflush (stderr);
 }
 
 bool isInputFile (const juce::File& target, const RenderOptions& o)
@@ -254,12 +239,12 @@ int run (const juce::StringArray& args)
     playHead.bpm = o.hostGivesTempo ? std::optional<double> (o.tempoBpm) : std::nullopt;
     playHead.playing = o.playing;
 
-    const bool showProgress = THUDLANTERN_ISATTY (fileno (stderr)) != 0;
+    ProgressBar bar (stderr);
     RenderStats stats;
     const auto output = renderOffline (processor, bass.buffer, kick.buffer, bass.sampleRate, o.blockSize, playHead, stats,
-                                       showProgress ? std::function<void (double)> (drawProgress) : nullptr);
-    if (showProgress)
-        std::fprintf (stderr, "\n");
+                                       isConsole (stderr) ? std::function<void (double)> ([&bar] (double done) { bar.show (done); })
+                                                          : nullptr);
+    bar.finish();
 
     if (auto error = writeAudio (o.output, output, bass.sampleRate); error.isNotEmpty())
         return fail (error);
