@@ -81,7 +81,7 @@ inline std::string bytesOf (const juce::File& file)
 {
     juce::MemoryBlock data;
     file.loadFileAsData (data);
-    return data.toString().toStdString();
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
 }
 
 // Every name in a folder, hidden ones included and sorted, so that a left-over temporary shows.

@@ -5,6 +5,7 @@
 #include "Lv2Description.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "common/CommandLine.h"
+#include "common/OutputFiles.h"
 #include "common/ToolMain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,11 +58,10 @@ bool correctFile (const juce::File& file, const std::function<Thudlantern::Lv2::
         std::fprintf (stderr, "thudlantern-lv2-describe: %s: %s\n", file.getFullPathName().toRawUTF8(), outcome.error.c_str());
         return false;
     }
-    juce::TemporaryFile replacement (file);
-    if (! replacement.getFile().replaceWithData (outcome.text.data(), outcome.text.size()) ||
-        ! replacement.overwriteTargetFileWithTemporary())
+    if (auto error = Thudlantern::Tools::writeOutputFile (file, outcome.text.data(), outcome.text.size(), "description");
+        error.isNotEmpty())
     {
-        std::fprintf (stderr, "thudlantern-lv2-describe: cannot write %s\n", file.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "thudlantern-lv2-describe: %s\n", error.toRawUTF8());
         return false;
     }
     return true;
