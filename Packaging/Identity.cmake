@@ -12,5 +12,7 @@ set(THUDLANTERN_BUNDLE_ID         "audio.quillforge.thudlantern")
 # AAX_ePlugInCategory_EQ, say) on as text (tests/packaging checks the mask in every build).
 set(THUDLANTERN_VST3_CATEGORIES   Fx)
 set(THUDLANTERN_AAX_CATEGORIES    ePlugInCategory_EQ ePlugInCategory_Dynamics)
+# The same two in LV2's classes (the LV2 core schema's; a plug-in may be of several).
+set(THUDLANTERN_LV2_CLASSES       lv2:EQPlugin lv2:DynamicsPlugin)
 # Debian's JUCE ignores the LV2URI argument, so the macro is defined by hand as well.
 set(THUDLANTERN_LV2_URI           "https://quillforge.audio/plugins/thudlantern")
