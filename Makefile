@@ -35,8 +35,10 @@ timed = start=$$(date +%s); $(2) && echo "== $(1): $$(( $$(date +%s) - start )) 
 # undefined-behaviour sanitizers, then the Windows plug-in and tools under Wine. Everything runs
 # under a virtual display, for the tests that open windows. On two cores, from a fresh clone: about
 # 32 minutes in all (see the README).
+# The plain tests also list what they left in the temporary folders, and fail if they left anything
+# (scripts/leftovers; run it by hand around any command).
 test: build
-	@$(call timed,plain tests,cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -LE sanitized -E '_sanitized_NOT_BUILT$$')
+	@$(call timed,plain tests,scripts/leftovers -- bash -c "cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -LE sanitized -E '_sanitized_NOT_BUILT\$$'")
 	@$(MAKE) test-sanitized
 	@$(MAKE) test-windows
 

@@ -2,6 +2,7 @@
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "support/FileFixtures.h"
 #include "support/OddFiles.h"
+#include "support/ThrowAwayAppData.h"
 
 #include <gtest/gtest.h>
 
@@ -17,24 +18,6 @@ using Testing::bytesOf;
 
 namespace
 {
-// A fresh folder standing in for the user's application data folder; the user's own file is never
-// touched by these tests.
-struct TemporaryFolder
-{
-    ~TemporaryFolder()
-    {
-#if JUCE_LINUX
-        // Each throw-away folder has its own lock, and JUCE leaves its lock file behind there.
-        const auto lockName = DetectionStatistics (path).getLockName();
-        for (const auto* folder : { "/var/tmp", "/tmp" })
-            juce::File (folder).getChildFile (lockName).deleteFile();
-#endif
-    }
-
-    Testing::TemporaryFolder folder { "thudlantern-stats-test-" };
-    const juce::File& path = folder.path;
-};
-
 // Everything in the statistics folder, hidden files included, so a left-over temporary shows.
 std::string namesBeside (const juce::File& file) { return Testing::namesIn (file.getParentDirectory()); }
 
@@ -56,8 +39,9 @@ class Recording : public testing::TestWithParam<RecordingCase>
 TEST_P (Recording, RewritesTheFileInFixedOrderWithCrLf)
 {
     const auto& c = GetParam();
-    TemporaryFolder root;
-    const DetectionStatistics statistics (root.path);
+    // Stands in for the user's application data folder: the user's own file is never touched.
+    Testing::ThrowAwayAppData root;
+    const DetectionStatistics statistics (root.folder());
 
     if (c.before != nullptr)
     {
@@ -109,20 +93,20 @@ TEST (DetectionStatisticsFile, LivesInTheUsersApplicationDataFolder)
 
 TEST (DetectionStatisticsFile, MissingFileReadsZeroAndCreatesNothing)
 {
-    TemporaryFolder root;
-    const DetectionStatistics statistics (root.path);
+    Testing::ThrowAwayAppData root;
+    const DetectionStatistics statistics (root.folder());
 
     const auto counts = statistics.read();
 
     EXPECT_EQ (counts.total, 0);
     EXPECT_EQ (counts.hits, 0);
-    EXPECT_FALSE (root.path.getChildFile ("Quillforge").exists());
+    EXPECT_FALSE (root.folder().getChildFile ("Quillforge").exists());
 }
 
 TEST (DetectionStatisticsFile, WrittenCountsReadBack)
 {
-    TemporaryFolder root;
-    const DetectionStatistics statistics (root.path);
+    Testing::ThrowAwayAppData root;
+    const DetectionStatistics statistics (root.folder());
 
     ASSERT_TRUE (statistics.write ({ 12, 9 }));
 
@@ -151,9 +135,9 @@ class BlockedLocation : public testing::TestWithParam<BlockedCase>
 TEST_P (BlockedLocation, CountIsDroppedAndNothingIsLost)
 {
     const auto& c = GetParam();
-    TemporaryFolder root;
-    const DetectionStatistics statistics (root.path);
-    const auto obstacle = c.block (root.path, statistics.getFile());
+    Testing::ThrowAwayAppData root;
+    const DetectionStatistics statistics (root.folder());
+    const auto obstacle = c.block (root.folder(), statistics.getFile());
     const bool wasFolder = obstacle.isDirectory();
 
     EXPECT_FALSE (statistics.recordDetection (true)) << c.name;
@@ -191,8 +175,8 @@ TEST_P (StatisticsOddFile, ReadsZeroAtOnceAndLeavesItAsItWas)
     const auto& odd = GetParam();
     if (Testing::provesNothingHere (odd))
         GTEST_SKIP() << Testing::kRootReadsAnyFile;
-    TemporaryFolder root;
-    const DetectionStatistics statistics (root.path);
+    Testing::ThrowAwayAppData root;
+    const DetectionStatistics statistics (root.folder());
     const auto& file = statistics.getFile();
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     odd.make (file, "total=12\r\nhits=9\r\n");
@@ -227,14 +211,14 @@ INSTANTIATE_TEST_SUITE_P (Table, StatisticsOddFile, testing::ValuesIn (Testing::
 TEST (DetectionStatisticsConcurrency, ThreadsOfOneProcessLoseNoCount)
 {
     constexpr int kPerThread = 50;
-    TemporaryFolder root;
+    Testing::ThrowAwayAppData root;
     std::vector<std::thread> threads;
 
     for (const bool hit : { true, false })
         threads.emplace_back (
             [&root, hit]
             {
-                const DetectionStatistics statistics (root.path); // one object per instance, as in a host
+                const DetectionStatistics statistics (root.folder()); // one object per instance, as in a host
                 for (int i = 0; i < kPerThread; ++i)
                     statistics.recordDetection (hit);
             });
@@ -242,7 +226,7 @@ TEST (DetectionStatisticsConcurrency, ThreadsOfOneProcessLoseNoCount)
     for (auto& thread : threads)
         thread.join();
 
-    const auto counts = DetectionStatistics (root.path).read();
+    const auto counts = DetectionStatistics (root.folder()).read();
     EXPECT_EQ (counts.total, 2 * kPerThread);
     EXPECT_EQ (counts.hits, kPerThread);
 }
@@ -252,14 +236,14 @@ TEST (DetectionStatisticsConcurrency, ProcessesLoseNoCount)
 {
     constexpr int kPerProcess = 40;
     const std::vector<bool> hitPerProcess { true, false, true };
-    TemporaryFolder root;
+    Testing::ThrowAwayAppData root;
     std::vector<std::unique_ptr<juce::ChildProcess>> children;
 
     for (const bool hit : hitPerProcess)
     {
         auto child = std::make_unique<juce::ChildProcess>();
-        ASSERT_TRUE (child->start (juce::StringArray { Thudlantern::Testing::Built::statsCounter, root.path.getFullPathName(),
-                                                       juce::String (kPerProcess), hit ? "1" : "0" }));
+        ASSERT_TRUE (child->start (
+            juce::StringArray { Thudlantern::Testing::Built::statsCounter, root.folder().getFullPathName(), juce::String (kPerProcess), hit ? "1" : "0" }));
         children.push_back (std::move (child));
     }
 
@@ -271,7 +255,7 @@ TEST (DetectionStatisticsConcurrency, ProcessesLoseNoCount)
         EXPECT_EQ (child->getExitCode(), 0u) << output;
     }
 
-    const auto counts = DetectionStatistics (root.path).read();
+    const auto counts = DetectionStatistics (root.folder()).read();
     EXPECT_EQ (counts.total, kPerProcess * static_cast<int> (hitPerProcess.size()));
     EXPECT_EQ (counts.hits, 2 * kPerProcess);
 }

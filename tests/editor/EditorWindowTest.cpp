@@ -8,6 +8,7 @@
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
 #include "support/SimulatedClock.h"
+#include "support/ThrowAwayAppData.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,9 @@ struct EditorWindow : ::testing::Test
 {
     Testing::SimulatedClock clock;
     ThudlanternProcessor processor { clock.function(), juce::File() };
-    juce::TemporaryFile folder;
-    juce::File settings = getSettingsFile (folder.getFile());
+    Testing::ThrowAwayAppData appData;
+    juce::File settings = getSettingsFile (appData.folder());
     FixedTempo tempo;
-
-    void TearDown() override { folder.getFile().deleteRecursively(); }
 
     std::unique_ptr<ThudlanternEditor> open (juce::Rectangle<int> userArea = { 0, 0, 1920, 1040 })
     {

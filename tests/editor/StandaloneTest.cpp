@@ -1,6 +1,7 @@
 // The Standalone application on the virtual display: it opens its window with the plug-in's
 // window inside, that window can be pictured, and it quits cleanly when the window is closed.
 #include "support/BuiltPaths.h"
+#include "support/ThrowAwayAppData.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,18 @@ struct CountedXErrors
 {
     XErrorHandler previous = XSetErrorHandler (countXError);
     ~CountedXErrors() { XSetErrorHandler (previous); }
+};
+
+// The application ends with the test, whichever way the test ends.
+struct StopsWhenDone
+{
+    juce::ChildProcess& app;
+    ~StopsWhenDone()
+    {
+        if (app.isRunning())
+            app.kill();
+        app.waitForProcessToFinish (5000);
+    }
 };
 
 // The top-level window whose name is `name`, or 0.
@@ -104,11 +117,12 @@ TEST (Standalone, OpensItsWindowCanBePicturedAndQuitsWhenClosed)
     if (display == nullptr)
         GTEST_SKIP() << "no X display (run under xvfb-run)";
 
-    // Its own home, so the application's settings file never lands in the user's.
-    juce::TemporaryFile home;
-    ASSERT_TRUE (home.getFile().createDirectory().wasOk());
+    // Its own home, so the application's settings file never lands in the user's; removed after
+    // the application has gone, also when the test stops half-way.
+    const Thudlantern::Testing::ThrowAwayAppData home { ".config" };
     juce::ChildProcess app;
-    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.getFile().getFullPathName(), Thudlantern::Testing::Built::standalone }));
+    const StopsWhenDone stop { app };
+    ASSERT_TRUE (app.start (juce::StringArray { "/usr/bin/env", "HOME=" + home.top().getFullPathName(), Thudlantern::Testing::Built::standalone }));
 
     const CountedXErrors tolerated;
     Window window = 0;
@@ -143,9 +157,6 @@ TEST (Standalone, OpensItsWindowCanBePicturedAndQuitsWhenClosed)
     closeWindow (display, window);
     EXPECT_TRUE (app.waitForProcessToFinish (15000)) << "still running after its window was closed";
     EXPECT_EQ (app.getExitCode(), 0u);
-    if (app.isRunning())
-        app.kill();
     XCloseDisplay (display);
-    home.getFile().deleteRecursively();
 }
 #endif

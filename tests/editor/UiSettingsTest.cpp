@@ -3,6 +3,7 @@
 #include "Quillforge/Files/FileLock.h"
 #include "support/FileFixtures.h"
 #include "support/OddFiles.h"
+#include "support/ThrowAwayAppData.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 using namespace Thudlantern;
 using Testing::bytesOf;
 using Testing::namesIn;
-using Testing::TemporaryFolder;
+using Testing::ThrowAwayAppData;
 
 namespace
 {
@@ -30,17 +31,6 @@ void writeBytes (const juce::File& file, const std::string& bytes)
 {
     file.getParentDirectory().createDirectory();
     Testing::writeExactly (file, bytes);
-}
-
-// Each settings file has its own machine-wide lock, and JUCE leaves the lock's file behind.
-void removeLockFileOf (const juce::File& settingsFile)
-{
-#if JUCE_LINUX
-    for (const auto* folder : { "/var/tmp", "/tmp" })
-        juce::File (folder).getChildFile (settingsLockName (settingsFile)).deleteFile();
-#else
-    juce::ignoreUnused (settingsFile);
-#endif
 }
 
 std::string windowAt (float scale)
@@ -124,8 +114,8 @@ TEST (UiSettingsLoad, OnlyAWellFormedScaleInRangeIsTaken)
 
     for (const auto& c : cases)
     {
-        TemporaryFolder folder;
-        const auto file = getSettingsFile (folder.path);
+        ThrowAwayAppData appData;
+        const auto file = getSettingsFile (appData.folder());
         if (c.bytes != "-")
         {
             writeBytes (file, c.bytes);
@@ -153,8 +143,8 @@ TEST_P (UiSettingsOddFile, GivesTheDefaultAtOnceAndLeavesItAsItWas)
     const auto& odd = GetParam();
     if (Testing::provesNothingHere (odd))
         GTEST_SKIP() << Testing::kRootReadsAnyFile;
-    TemporaryFolder folder;
-    const auto file = getSettingsFile (folder.path);
+    ThrowAwayAppData appData;
+    const auto file = getSettingsFile (appData.folder());
     ASSERT_TRUE (file.getParentDirectory().createDirectory());
     odd.make (file, settingsText ("0.6000"));
     const auto before = Testing::describe (file);
@@ -174,7 +164,6 @@ TEST_P (UiSettingsOddFile, GivesTheDefaultAtOnceAndLeavesItAsItWas)
         EXPECT_LT (save.took.count(), 100);
         EXPECT_EQ (Testing::describe (file), before);
         EXPECT_EQ (namesIn (file.getParentDirectory()), "ui.xml") << "no temporary is left";
-        removeLockFileOf (file);
     }
 }
 
@@ -216,8 +205,8 @@ TEST (UiSettingsSave, WritesFourDecimalsWithCrLfAndReadsBack)
 
     for (const auto& c : cases)
     {
-        TemporaryFolder folder;
-        const auto file = getSettingsFile (folder.path); // its two folders do not exist yet
+        ThrowAwayAppData appData;
+        const auto file = getSettingsFile (appData.folder()); // its two folders do not exist yet
 
         ASSERT_TRUE (saveScale (file, c.scale)) << c.scale;
 
@@ -256,8 +245,8 @@ TEST (UiSettingsSave, RefusedSaveKeepsThePreviousFile)
 
     for (const auto& c : cases)
     {
-        TemporaryFolder folder;
-        const auto file = getSettingsFile (folder.path);
+        ThrowAwayAppData appData;
+        const auto file = getSettingsFile (appData.folder());
         writeBytes (file, settingsText ("0.6000"));
         c.obstruct (file);
         const auto kept = file.isDirectory() ? file.getChildFile ("ui.xml") : file;
@@ -271,11 +260,11 @@ TEST (UiSettingsSave, RefusedSaveKeepsThePreviousFile)
 
 TEST (UiSettingsSave, FolderThatCannotBeMadeIsRefused)
 {
-    TemporaryFolder folder;
-    folder.path.getChildFile ("Quillforge").replaceWithText ("keep"); // a file where a folder belongs
+    ThrowAwayAppData appData;
+    appData.folder().getChildFile ("Quillforge").replaceWithText ("keep"); // a file where a folder belongs
 
-    EXPECT_FALSE (saveScale (getSettingsFile (folder.path), 1.0f));
-    EXPECT_EQ (bytesOf (folder.path.getChildFile ("Quillforge")), "keep");
+    EXPECT_FALSE (saveScale (getSettingsFile (appData.folder()), 1.0f));
+    EXPECT_EQ (bytesOf (appData.folder().getChildFile ("Quillforge")), "keep");
 }
 
 // Another writer (here a thread of this process, as a second plug-in window in the same host)
@@ -283,11 +272,11 @@ TEST (UiSettingsSave, FolderThatCannotBeMadeIsRefused)
 // file's own: a save of another file (another user's, a test's throw-away folder) goes ahead.
 TEST (UiSettingsSave, GivesUpWhileAnotherWriterHoldsTheFileButNotForAnotherFile)
 {
-    TemporaryFolder folder, otherFolder;
-    const auto file = getSettingsFile (folder.path), otherFile = getSettingsFile (otherFolder.path);
+    ThrowAwayAppData appData, otherAppData;
+    const auto file = getSettingsFile (appData.folder()), otherFile = getSettingsFile (otherAppData.folder());
     writeBytes (file, settingsText ("0.6000"));
     EXPECT_NE (settingsLockName (file), settingsLockName (otherFile));
-    EXPECT_EQ (settingsLockName (file), settingsLockName (folder.path.getChildFile ("Quillforge/Thudlantern/../Thudlantern/ui.xml")));
+    EXPECT_EQ (settingsLockName (file), settingsLockName (appData.folder().getChildFile ("Quillforge/Thudlantern/../Thudlantern/ui.xml")));
 
     {
         const Quillforge::FileLock otherWriter (settingsLockName (file), std::chrono::milliseconds (1000));
@@ -300,8 +289,6 @@ TEST (UiSettingsSave, GivesUpWhileAnotherWriterHoldsTheFileButNotForAnotherFile)
 
     EXPECT_TRUE (saveScale (file, 1.0f)) << "the lock is free again once the other writer is done";
     EXPECT_EQ (bytesOf (file), settingsText ("1.0000"));
-    removeLockFileOf (file);
-    removeLockFileOf (otherFile);
 }
 
 // Several hosts at once: writer processes save their own scales over and over while reader
@@ -312,8 +299,8 @@ TEST (UiSettingsConcurrency, ReadersNeverSeeAMissingOrPartialFile)
     const juce::StringArray written { "0.6000", "1.2500", "2.5000" };
     const juce::String initial = "0.8000";
     const auto runMs = "1500";
-    TemporaryFolder folder;
-    const auto file = getSettingsFile (folder.path);
+    ThrowAwayAppData appData;
+    const auto file = getSettingsFile (appData.folder());
     writeBytes (file, settingsText (initial.toRawUTF8()));
 
     std::vector<std::unique_ptr<juce::ChildProcess>> workers;
@@ -343,6 +330,5 @@ TEST (UiSettingsConcurrency, ReadersNeverSeeAMissingOrPartialFile)
     EXPECT_TRUE (written.contains (juce::String (*final, 4))) << *final;
     EXPECT_EQ (bytesOf (file), settingsText (juce::String (*final, 4).toRawUTF8()));
     EXPECT_EQ (namesIn (file.getParentDirectory()), "ui.xml");
-    removeLockFileOf (file);
 }
 } // namespace

@@ -4,8 +4,8 @@
 #include "support/SimulatedClock.h"
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "Processor/ParameterIds.h"
-#include "support/FileFixtures.h"
 #include "support/ProcessorHarness.h"
+#include "support/ThrowAwayAppData.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,6 @@ protected:
             forward (r);
         };
     }
-    void TearDown() override { statsFolder.deleteRecursively(); }
-
     // Plays `kick` repeatedly on the sidechain (bass silent) and steps the calibrator's timer on
     // the simulated clock until a result arrives or `seconds` have passed.
     bool playUntilResult (const std::vector<float>& kick, double seconds)
@@ -66,9 +64,9 @@ protected:
     }
 
     Thudlantern::Testing::SimulatedClock clock;
-    const juce::File statsFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                       .getChildFile ("thudlantern-e2e-" + juce::String (juce::Random().nextInt64()));
-    ThudlanternProcessor processor { clock.function(), statsFolder };
+    // Goes after the processor, and after the count the processor queued, which may run later.
+    ThrowAwayAppData appData;
+    ThudlanternProcessor processor { clock.function(), appData.folder() };
     int position = 0;
     int lastStatus = -1;
 };
@@ -98,7 +96,7 @@ TEST_F (DetectionEndToEnd, RequestedDetectionSetsTheRootShowsItsTextAndIsCounted
 
     // The count is written off the message thread, by the calibrator's worker.
     ASSERT_TRUE (processor.getRootCalibrator().waitForWorker (5000));
-    const auto counts = Thudlantern::DetectionStatistics (statsFolder).read();
+    const auto counts = Thudlantern::DetectionStatistics (appData.folder()).read();
     EXPECT_EQ (counts.total, 1);
     EXPECT_EQ (counts.hits, lastStatus == Thudlantern::CalibrationResultForUI::kRootFound ? 1 : 0);
     EXPECT_TRUE (processor.getPositions().loadPosition (modes::sub).hasPosition);
@@ -174,15 +172,13 @@ TEST_F (DetectionEndToEnd, SwitchingBackToSubWithoutAPositionClearsAndListens)
 // after the host has destroyed the instance: the count must not reach into the instance.
 TEST (DetectionCount, IsWrittenWhenTheInstanceIsAlreadyGone)
 {
-    Thudlantern::Testing::TemporaryFolder folder;
-    auto processor = std::make_unique<ThudlanternProcessor> (&juce::Time::getMillisecondCounter, folder.path);
+    ThrowAwayAppData appData;
+    auto processor = std::make_unique<ThudlanternProcessor> (&juce::Time::getMillisecondCounter, appData.folder());
     const auto record = processor->getRootCalibrator().recordDetection;
     processor.reset();
 
     record (true);
-    const Thudlantern::DetectionStatistics statistics (folder.path);
+    const Thudlantern::DetectionStatistics statistics (appData.folder());
     EXPECT_EQ (statistics.read().total, 1);
     EXPECT_EQ (statistics.read().hits, 1);
-    for (const auto* lockFolder : { "/var/tmp", "/tmp" }) // the lock's file, which outlives it on Linux
-        juce::File (lockFolder).getChildFile (statistics.getLockName()).deleteFile();
 }

@@ -1,6 +1,7 @@
 // Runs the built thudlantern-art as a user would: it never replaces a picture unasked, and says
 // what went wrong in one line.
 #include "support/BuiltPaths.h"
+#include "support/FileFixtures.h"
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -17,8 +18,8 @@ Thudlantern::Testing::ToolRun runArt (const juce::StringArray& args)
 
 TEST (ArtTool, KeepsAnExistingPictureUnlessForcedAndWritesOneWhenAsked)
 {
-    const juce::TemporaryFile folder;
-    const auto dir = folder.getFile();
+    const Thudlantern::Testing::TemporaryFolder folder;
+    const auto& dir = folder.path;
     ASSERT_TRUE (dir.getChildFile ("quillforge").createDirectory());
     const auto logo = dir.getChildFile ("quillforge/logo_quillforge.svg");
     ASSERT_TRUE (logo.replaceWithText ("mine"));
@@ -32,7 +33,6 @@ TEST (ArtTool, KeepsAnExistingPictureUnlessForcedAndWritesOneWhenAsked)
     const auto forced = runArt ({ "--out", dir.getFullPathName(), "--only", "logo_quillforge", "--force" });
     EXPECT_EQ (forced.exitCode, 0) << forced.output;
     EXPECT_TRUE (logo.loadFileAsString().contains ("viewBox=\"0 0 1024 277.775\""));
-    dir.deleteRecursively();
 }
 
 TEST (ArtTool, UnwritableFolderAndBadArgumentsFailInOneLine)

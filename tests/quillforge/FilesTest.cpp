@@ -1,3 +1,4 @@
+#include "Quillforge/Files/AtomicFile.h"
 #include "Quillforge/Files/AtomicTextFile.h"
 #include "Quillforge/Files/FileLock.h"
 #include "Quillforge/Files/SmallFile.h"
@@ -7,6 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <string>
+
+#if JUCE_LINUX
+#include <csignal>
+#include <sys/resource.h>
+#endif
 
 using Thudlantern::Testing::bytesOf;
 using Thudlantern::Testing::namesIn;
@@ -293,11 +300,106 @@ TEST (AtomicTextFile, FailedReplaceNeverRemovesTheOnlyCopy)
     }
 }
 
+TEST (AtomicFile, WritesTheBytesAsTheyAre)
+{
+    struct Case
+    {
+        const char* what;
+        const char* before; // nullptr: no file yet
+        std::string bytes;
+    };
+    const Case cases[] = {
+        { "new file, line ends and zero bytes untouched", nullptr, std::string ("a\nb\r\n\0\xff", 7) },
+        { "a longer old file leaves no tail", "0123456789abcdef0123456789", "x" },
+        { "no bytes leave an empty file", "old", "" },
+        { "more than a write at a time", nullptr, std::string (3 << 20, 'q') },
+    };
+
+    for (const auto& c : cases)
+    {
+        TemporaryFolder folder;
+        const auto target = folder.path.getChildFile ("out.wav");
+        if (c.before != nullptr)
+        {
+            ASSERT_TRUE (target.replaceWithText (c.before, false, false, nullptr)) << c.what;
+        }
+
+        EXPECT_TRUE (Quillforge::writeFileAtomically (target, c.bytes.data(), c.bytes.size())) << c.what;
+        EXPECT_EQ (bytesOf (target), c.bytes) << c.what;
+        EXPECT_EQ (namesIn (folder.path), "out.wav") << c.what;
+    }
+}
+
+#if JUCE_LINUX
+// A limit on the size of the files this process writes, as a disk that fills up: a write across
+// the limit is cut short, the next one fails. The signal the system sends with it is ignored
+// meanwhile, as a program that checks its writes ignores it.
+struct ScopedFileSizeLimit
+{
+    explicit ScopedFileSizeLimit (rlim_t bytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &before);
+        auto limited = before;
+        limited.rlim_cur = bytes;
+        setrlimit (RLIMIT_FSIZE, &limited);
+        handler = std::signal (SIGXFSZ, SIG_IGN);
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &before);
+        std::signal (SIGXFSZ, handler);
+    }
+
+    rlimit before {};
+    void (*handler) (int) = nullptr;
+};
+#endif
+
+// The binary writer meets the text writer's failures, and a write that the system cuts short,
+// which the framework's buffered file stream lets through when it writes out its buffer.
+TEST (AtomicFile, FailedOrShortWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    const std::string bytes (100000, 'n');
+    for (const auto& c : failureCases)
+    {
+        TemporaryFolder folder;
+        const auto target = folder.path.getChildFile ("settings.txt");
+        ASSERT_TRUE (target.replaceWithText ("keep", false, false, nullptr));
+        const auto temporary = c.arrange (folder.path, target);
+
+        EXPECT_FALSE (Quillforge::writeFileAtomically (target, bytes.data(), bytes.size(), temporary)) << c.what;
+
+        EXPECT_EQ (bytesOf (c.targetIsFolder ? target.getChildFile ("keep") : target), "keep") << c.what;
+        EXPECT_FALSE (temporary.exists() || temporary.isSymbolicLink()) << c.what;
+        EXPECT_EQ (namesIn (folder.path), "settings.txt") << c.what;
+    }
+
+#if JUCE_LINUX
+    for (const size_t size : { bytes.size(), (size_t) 1000 }) // past the limit at once, and in the last write
+    {
+        TemporaryFolder folder;
+        const auto target = folder.path.getChildFile ("settings.txt");
+        ASSERT_TRUE (target.replaceWithText ("keep", false, false, nullptr));
+        {
+            const ScopedFileSizeLimit limit (512);
+            EXPECT_FALSE (Quillforge::writeFileAtomically (target, bytes.data(), size)) << size;
+            // The text writer goes the same way: through the buffered stream it once took, the
+            // last write's shortfall went unnoticed.
+            EXPECT_FALSE (Quillforge::writeTextFileAtomically (target, juce::String (bytes.substr (0, size)))) << size;
+        }
+        EXPECT_EQ (bytesOf (target), "keep") << size;
+        EXPECT_EQ (namesIn (folder.path), "settings.txt") << size;
+    }
+#endif
+}
+
 // The lock must exclude threads of the same process too, where the POSIX lock behind
 // juce::InterProcessLock does not.
 TEST (FileLock, ExcludesOtherThreadsUntilReleased)
 {
     const auto name = "quillforge-files-test-" + juce::String::toHexString (juce::Random().nextInt64());
+    const Thudlantern::Testing::LockFilesRemoved lockFiles { { name, name + "-other" } };
     const auto tryFromAnotherThread = [] (const juce::String& lockName)
     {
         return std::async (std::launch::async,
@@ -314,11 +416,5 @@ TEST (FileLock, ExcludesOtherThreadsUntilReleased)
     }
 
     EXPECT_TRUE (tryFromAnotherThread (name));
-
-#if JUCE_LINUX
-    for (const auto* folder : { "/var/tmp", "/tmp" })
-        for (const auto& lockName : { name, name + "-other" })
-            juce::File (folder).getChildFile (lockName).deleteFile();
-#endif
 }
 } // namespace

@@ -4,6 +4,7 @@
 // the sound updates the table (THUDLANTERN_PRINT_RENDER_HASHES=1 prints the new rows) and says why
 // in its commit.
 #include "support/BuiltPaths.h"
+#include "support/FileFixtures.h"
 #include "support/ToolRun.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,9 @@ const GoldenCase cases[] = {
 
 TEST (RenderGolden, DemoAndSettingsTableRenderExactlyAsRecorded)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getChildFile ("thudlantern-golden-" + juce::String (juce::Random().nextInt64()));
-    ASSERT_TRUE (dir.createDirectory());
+    const Thudlantern::Testing::TemporaryFolder folder { "thudlantern-golden-" };
+    const auto& dir = folder.path;
+    ASSERT_TRUE (dir.isDirectory());
     ASSERT_EQ (run ({ Thudlantern::Testing::Built::demoGenTool, "--out", dir.getFullPathName() }), "");
     const bool printing = juce::SystemStats::getEnvironmentVariable ("THUDLANTERN_PRINT_RENDER_HASHES", {}).isNotEmpty();
 
@@ -80,6 +81,5 @@ TEST (RenderGolden, DemoAndSettingsTableRenderExactlyAsRecorded)
             EXPECT_EQ (hash, c.fingerprint);
         output.deleteFile();
     }
-    dir.deleteRecursively();
 }
 } // namespace

@@ -1,5 +1,6 @@
 // Runs the built thudlantern-render as a user would and checks what it says and writes.
 #include "support/BuiltPaths.h"
+#include "support/FileFixtures.h"
 #include "support/StateFixtures.h"
 #include "support/ToolRun.h"
 
@@ -362,5 +363,57 @@ TEST_F (RenderToolTest, ExplicitSettingsWinWhateverTheirOrder)
         EXPECT_FLOAT_EQ (Thudlantern::Testing::plainValue (loaded, Thudlantern::ParamIds::tune), 0.5f);
         EXPECT_FLOAT_EQ (Thudlantern::Testing::plainValue (loaded, Thudlantern::ParamIds::root), 9.0f);
         state.deleteFile();
+    }
+}
+
+// A write that fails with --force (here the tool may write files of a few kilobytes at most, as on
+// a disk that is full) leaves the old file as it was, says so in one line and fails, and leaves no
+// temporary beside it. A short audio file's encoded bytes all fit the framework's stream buffer,
+// whose final write out was never checked.
+TEST_F (RenderToolTest, AFailedWriteKeepsTheOldFileAndSaysSo)
+{
+    const auto shortBass = dir.getChildFile ("short.wav");
+    writeSine (shortBass, 2, 48000.0, 55.0f, 0.05);
+    const auto kickFile = path (writeA1Kick());
+    struct Case
+    {
+        const char* what;
+        const char* target;
+        juce::StringArray args;
+        int limitBlocks; // of 512 bytes
+    };
+    const Case cases[] = {
+        { "audio output",
+          "old.wav",
+          { "--bass", path (shortBass), "--kick", path (kick), "-o", path (dir.getChildFile ("old.wav")), "--force" },
+          16 },
+        { "report", "old.json", { "--detect-root", "--kick", kickFile, "--report", path (dir.getChildFile ("old.json")), "--force" }, 0 },
+        { "saved state",
+          "old.state",
+          { "--detect-root", "--kick", kickFile, "--save-state", path (dir.getChildFile ("old.state")), "--force" },
+          0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto target = dir.getChildFile (c.target);
+        ASSERT_TRUE (target.replaceWithText ("keep me"));
+        const auto before = Thudlantern::Testing::namesIn (dir);
+
+        juce::StringArray command { "/bin/sh", "-c", "ulimit -f " + juce::String (c.limitBlocks) + " && trap '' XFSZ && exec \"$0\" \"$@\"",
+                                    Thudlantern::Testing::Built::renderTool };
+        command.addArray (c.args);
+        const auto result = Thudlantern::Testing::runTool (command);
+
+        EXPECT_NE (result.exitCode, 0) << result.output;
+        // One line of complaint among what the run printed on its standard output.
+        juce::StringArray complaints;
+        for (const auto& line : juce::StringArray::fromLines (result.output))
+            if (line.startsWith ("thudlantern-render: "))
+                complaints.add (line);
+        EXPECT_EQ (complaints.size(), 1) << result.output;
+        EXPECT_TRUE (complaints[0].endsWith ("(the old file is kept): " + path (target))) << result.output;
+        EXPECT_EQ (target.loadFileAsString(), "keep me");
+        EXPECT_EQ (Thudlantern::Testing::namesIn (dir), before);
     }
 }

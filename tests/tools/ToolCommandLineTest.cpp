@@ -108,4 +108,63 @@ TEST_F (ToolCommandLineTest, HelpVersionAndUsageErrorsOnEveryTool)
                 f.deleteRecursively();
         }
 }
+
+// An option takes the argument after it, so --help and --version there are a forgotten value, not a
+// request: one line, a usage error, nothing written. On their own they still win, also after a
+// mistake.
+TEST_F (ToolCommandLineTest, AnOptionsValueIsNeverReadAsAnotherOption)
+{
+    struct Case
+    {
+        const char* what;
+        const char* tool;
+        juce::StringArray args;
+        int exitCode;
+        const char* says; // what the output contains
+    };
+    const auto render = Built::renderTool, picture = Built::displayPictureTool;
+    const Case cases[] = {
+        { "version as the output",
+          render,
+          { "--bass", "b.wav", "--kick", "k.wav", "-o", "--version" },
+          2,
+          "-o needs a value, not the option \"--version\"" },
+        { "help as the kick",
+          render,
+          { "--bass", "b.wav", "--kick", "--help", "-o", "out.wav" },
+          2,
+          "--kick needs a value, not the option \"--help\"" },
+        { "another option as a value",
+          render,
+          { "--bass", "--kick", "k.wav", "-o", "out.wav" },
+          2,
+          "--bass needs a value, not the option \"--kick\"" },
+        { "help as the picture",
+          picture,
+          { "--bass", "b.wav", "--kick", "k.wav", "-o", "-h" },
+          2,
+          "-o needs a value, not the option \"-h\"" },
+        { "a negative number is a value",
+          render,
+          { "--bass", "b.wav", "--kick", "k.wav", "-o", "out.wav", "--tempo", "-5" },
+          2,
+          "--tempo expects a positive number" },
+        { "help after a mistake", render, { "--bass", "--kick", "k.wav", "--help" }, 0, "usage: thudlantern-render" },
+        { "version after a consumed version", render, { "-o", "--version", "--version" }, 0, "thudlantern-render " },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::StringArray command { c.tool };
+        command.addArray (c.args);
+        const auto run = Thudlantern::Testing::runTool (command);
+        EXPECT_EQ (run.exitCode, c.exitCode) << run.output;
+        EXPECT_TRUE (run.output.contains (c.says)) << run.output;
+        if (c.exitCode != 0)
+        {
+            EXPECT_EQ (run.output.trim().indexOfChar ('\n'), -1) << "more than one line: " << run.output;
+        }
+        EXPECT_EQ (written().joinIntoString (", "), "");
+    }
+}
 } // namespace

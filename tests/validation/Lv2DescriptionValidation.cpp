@@ -136,6 +136,27 @@ TEST (Lv2Description, TheValidatorReportsNoError)
     EXPECT_FALSE (run.output.contains ("error:")) << run.output;
 }
 
+// Hosts file a plug-in under its LV2 class: an equaliser and a dynamics processor, as in AAX. A
+// description that names none leaves a host with the other type the plug-in must carry for its
+// name and maintainer, doap:Project, and the host files it under "Project".
+TEST (Lv2Description, TheHostFilesItAsAnEqualiserOrADynamicsProcessor)
+{
+    const auto dsp = bundleFile ("dsp.ttl");
+    EXPECT_TRUE (dsp.contains ("\ta lv2:Plugin , lv2:EQPlugin , lv2:DynamicsPlugin , doap:Project ;"))
+        << dsp.fromFirstOccurrenceOf ("\ta lv2:Plugin", true, false).substring (0, 120);
+
+    const auto lv2info = installed ("lv2info");
+    if (lv2info == juce::File())
+        GTEST_SKIP() << "lv2info is not installed (scripts/install-deps.sh installs it)";
+    // With the installed schemas, where the classes' labels and doap:Project's are.
+    const juce::File bundle (Thudlantern::Testing::Built::lv2Bundle);
+    const auto run = Thudlantern::Testing::runTool ({ "env", "LV2_PATH=" + bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2",
+                                                      lv2info.getFullPathName(), JucePlugin_LV2URI });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto filedUnder = run.output.fromFirstOccurrenceOf ("Class:", false, false).upToFirstOccurrenceOf ("\n", false, false).trim();
+    EXPECT_TRUE (filedUnder == "Equaliser Plugin" || filedUnder == "Dynamics Plugin") << filedUnder;
+}
+
 // Hosts print the maintainer's address; an empty one reads as the description file's own path.
 TEST (Lv2Description, TheMaintainerHasAnAddress)
 {
@@ -166,18 +187,26 @@ TEST (Lv2Description, CorrectionIsStableAndRefusesWhatItCannotPlace)
                                   "<https://example.org/plugin>\n\ta lv2:Plugin ;\n\tdoap:maintainer [\n\t\tfoaf:mbox <> ;\n\t] ;\n"
                                   "\tlv2:port [\n\t\tpg:group plug:input_group_2 ;\n\t\tlv2:designation pg:left ;\n"
                                   "\t\tlv2:portProperty lv2:connectionOptional ;\n\t] .\n";
-    const lv2::Corrections corrections { { { "hpf", { 0.0, 300.0 } } }, "input_group_1", { "input_group_2" }, "someone@example.org" };
+    const lv2::Corrections corrections {
+        { { "hpf", { 0.0, 300.0 } } }, "input_group_1", { "input_group_2" }, "someone@example.org", { "lv2:EQPlugin", "lv2:DelayPlugin" }
+    };
 
     const auto once = lv2::correctDspTtl (generated, corrections);
     ASSERT_TRUE (once.ok) << once.error;
     EXPECT_NE (once.text.find ("rdfs:label \"300 Hz\" ;\n\t\trdf:value 300 ;"), std::string::npos);
     EXPECT_EQ (once.text.find ("lv2:portProperty lv2:enumeration"), std::string::npos) << "a parameter is not a port";
     EXPECT_NE (once.text.find ("\t\tlv2:portProperty lv2:connectionOptional ;"), std::string::npos) << "a port keeps its properties";
-    EXPECT_NE (once.text.find ("\ta lv2:Plugin , doap:Project ;"), std::string::npos);
+    EXPECT_NE (once.text.find ("\ta lv2:Plugin , lv2:EQPlugin , lv2:DelayPlugin , doap:Project ;"), std::string::npos);
     EXPECT_NE (once.text.find ("\t\tfoaf:mbox <mailto:someone@example.org> ;"), std::string::npos);
     const auto twice = lv2::correctDspTtl (once.text, corrections);
     ASSERT_TRUE (twice.ok);
     EXPECT_EQ (twice.text, once.text);
+    // Classes changed since the last correction replace the old ones.
+    auto otherClasses = corrections;
+    otherClasses.pluginClasses = { "lv2:DynamicsPlugin" };
+    const auto reclassed = lv2::correctDspTtl (once.text, otherClasses);
+    EXPECT_NE (reclassed.text.find ("\ta lv2:Plugin , lv2:DynamicsPlugin , doap:Project ;"), std::string::npos) << reclassed.text;
+    EXPECT_EQ (reclassed.text.find ("lv2:EQPlugin"), std::string::npos);
 
     const std::string manifest = "<https://example.org/plugin:preset0>\n\ta pset:Preset ;\n"
                                  "\tstate:state [ <https://example.org/plugin:Program> \"0\"^^xsd:int ; ] .\n\n";
@@ -202,12 +231,12 @@ TEST (Lv2Description, CorrectionIsStableAndRefusesWhatItCannotPlace)
         lv2::Corrections corrections;
     };
     const Case refused[] = {
-        { "a parameter the description lacks", { { { "length", { 10.0, 100.0 } } }, "input_group_1", {}, {} } },
-        { "fewer steps than points", { { { "hpf", { 0.0 } } }, "input_group_1", {}, {} } },
-        { "more steps than points", { { { "hpf", { 0.0, 20.0, 300.0 } } }, "input_group_1", {}, {} } },
-        { "a sidechain group the description lacks", { {}, "input_group_1", { "input_group_3" }, {} } },
+        { "a parameter the description lacks", { { { "length", { 10.0, 100.0 } } }, "input_group_1", {}, {}, {} } },
+        { "fewer steps than points", { { { "hpf", { 0.0 } } }, "input_group_1", {}, {}, {} } },
+        { "more steps than points", { { { "hpf", { 0.0, 20.0, 300.0 } } }, "input_group_1", {}, {}, {} } },
+        { "a sidechain group the description lacks", { {}, "input_group_1", { "input_group_3" }, {}, {} } },
     };
-    EXPECT_FALSE (lv2::correctDspTtl ("plug:hpf\n\ta lv2:Parameter ;\n", { {}, "input_group_1", {}, {} }).ok) << "no plug-in typed";
+    EXPECT_FALSE (lv2::correctDspTtl ("plug:hpf\n\ta lv2:Parameter ;\n", { {}, "input_group_1", {}, {}, {} }).ok) << "no plug-in typed";
     for (const auto& c : refused)
     {
         const auto outcome = lv2::correctDspTtl (generated, c.corrections);

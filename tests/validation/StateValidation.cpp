@@ -120,4 +120,102 @@ TEST_P (StateValidation, StateFromOneInstanceIntoAnotherWhileBothProcess)
     targetWatch.expectClean ("target");
 }
 
+// A state restored while the instance plays reaches the audio within a block or two, as the same
+// state loaded before the first block does. An LV2 host applies a preset this way, from its own
+// thread and with the audio held off meanwhile (here: under the instance's callback lock, as JUCE's
+// LV2 host takes it for a restore). The carve is measured per block on a bass at the carve's note
+// with kicks on the sidechain: the level it takes off, in dB.
+TEST_P (StateValidation, AStateRestoredWhilePlayingReachesTheAudioAtOnce)
+{
+    constexpr int blockSize = 256, blocks = 160, restoreAfter = 60;
+    const auto bass = Signals::sine (55.0, 48000.0, 0.5f);
+    const auto kick = Signals::kick (48000.0);
+
+    // The state to restore: a deep carve on A1, where the bass plays.
+    juce::MemoryBlock state;
+    {
+        auto source = prepared();
+        ASSERT_NE (source, nullptr);
+        ThudlanternProcessor reference;
+        for (const auto& [parameterId, plain] : { std::pair { id::root, 9.0f }, { id::oct, 0.0f }, { id::depth, 30.0f } })
+        {
+            auto* parameter = plugin.parameter (*source, parameterId);
+            ASSERT_NE (parameter, nullptr) << parameterId;
+            parameter->setValueNotifyingHost (reference.getParameterTree().getParameter (parameterId)->convertTo0to1 (plain));
+        }
+        settle (*source);
+        state = stateOf (*source);
+    }
+
+    // The level taken off each block; `between` runs before a block, on the thread that plays.
+    const auto play = [&] (juce::AudioProcessor& instance, const std::function<void (int block)>& between)
+    {
+        std::vector<double> carved ((size_t) blocks, 0.0);
+        juce::AudioBuffer<float> buffer (4, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (between)
+                between (b);
+            fill (buffer, 2, bass, kick, (juce::int64) b * blockSize);
+            const auto in = buffer.getRMSLevel (0, 0, blockSize);
+            {
+                const juce::ScopedLock audio (instance.getCallbackLock());
+                instance.processBlock (buffer, midi);
+            }
+            carved[(size_t) b] = 20.0 * std::log10 (in / juce::jmax (1.0e-9f, buffer.getRMSLevel (0, 0, blockSize)));
+        }
+        return carved;
+    };
+
+    auto loadedFirst = prepared();
+    ASSERT_NE (loadedFirst, nullptr);
+    loadedFirst->setStateInformation (state.getData(), (int) state.getSize());
+    settle (*loadedFirst);
+    const auto expected = play (*loadedFirst, {});
+
+    auto restored = prepared();
+    ASSERT_NE (restored, nullptr);
+    settle (*restored);
+    std::atomic<int> playing { 0 };
+    std::atomic<bool> restoredNow { false };
+    std::vector<double> observed;
+    std::thread audio (
+        [&]
+        {
+            observed = play (*restored,
+                             [&] (int b)
+                             {
+                                 playing = b;
+                                 // The restore lands between two blocks, never before block `restoreAfter`.
+                                 while (b == restoreAfter && ! restoredNow)
+                                     std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                             });
+        });
+    while (playing < restoreAfter)
+        pumpMessages (1);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    restoredNow = true;
+    // The plug-in's own follow-ups and the host's messages go on while it plays.
+    while (playing < blocks - 1)
+        pumpMessages (1);
+    audio.join();
+
+    double deepest = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        SCOPED_TRACE ("block " + std::to_string (b));
+        if (b < restoreAfter)
+        {
+            EXPECT_NEAR (observed[(size_t) b], 0.0, 0.01) << "the default state carves nothing";
+        }
+        else if (b >= restoreAfter + 2)
+        {
+            EXPECT_NEAR (observed[(size_t) b], expected[(size_t) b], 1.0);
+        }
+        deepest = juce::jmax (deepest, expected[(size_t) b]);
+    }
+    EXPECT_GT (deepest, 10.0) << "the state carves deep on the kicks";
+}
+
 INSTANTIATE_TEST_SUITE_P (Targets, StateValidation, everyTarget(), targetName);

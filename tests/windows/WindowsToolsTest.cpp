@@ -5,6 +5,7 @@
 #include "Editor/Window/UiSettings.h"
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "support/BuiltPaths.h"
+#include "support/FileFixtures.h"
 #include "support/ToolRun.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -54,8 +55,8 @@ protected:
             GTEST_SKIP() << "no Linux reference in " << referenceFolder.getFullPathName() << " (make windows-reference makes it)";
     }
 
-    juce::TemporaryFile scratchFolder { "windows-tools" };
-    juce::File folder() const { return scratchFolder.getFile(); }
+    Thudlantern::Testing::TemporaryFolder scratchFolder { "windows-tools-" };
+    juce::File folder() const { return scratchFolder.path; }
 };
 
 TEST_F (WindowsTools, RenderMatchesTheLinuxRender)
@@ -182,8 +183,10 @@ TEST_F (WindowsTools, RenderReadsAndWritesNonAsciiPaths)
 
 TEST (WindowsBundle, LoadsFromANonAsciiFolder)
 {
-    juce::TemporaryFile scratch ("windows-bundle");
-    const auto folder = scratch.getFile().getChildFile (nonAscii);
+    // The loaded module keeps its file open until the framework shuts down, so the copy goes when
+    // the test program ends.
+    const Thudlantern::Testing::TemporaryFolder scratch { "windows-bundle-" };
+    const auto folder = scratch.path.getChildFile (nonAscii);
     const auto bundle = folder.getChildFile ("Thudlantern.vst3");
     ASSERT_TRUE (folder.createDirectory());
     ASSERT_TRUE (juce::File (juce::String (Thudlantern::Testing::Built::vst3Bundle)).copyDirectoryTo (bundle));

@@ -5,6 +5,8 @@
 #include "PanelArt.h"
 #include "VectorArt.h"
 
+#include "Quillforge/Files/AtomicFile.h"
+
 namespace Art
 {
 juce::StringArray artFileNames()
@@ -72,7 +74,7 @@ int writeArtSet (const juce::File& dir, const juce::String& only, bool force, ju
             return -1;
         }
         const auto data = drawArt (name);
-        if (data.isEmpty() || ! file.replaceWithData (data.getData(), data.getSize()))
+        if (data.isEmpty() || ! Quillforge::writeFileAtomically (file, data))
         {
             error = "cannot write " + file.getFullPathName();
             return -1;

@@ -52,32 +52,36 @@ int CommandLine::failure (const juce::String& line) const
 
 CommandLine::Outcome CommandLine::parse (int argc, char** argv) const { return parse (argumentsOf (argc, argv)); }
 
+namespace
+{
+bool isOption (const juce::String& arg) { return arg.startsWith ("-") && arg != "-"; }
+
+// A value that reads as an option: "--version", "-o", but not "-" nor a negative number, which the
+// option then judges itself ("--tempo -5" is a tempo out of range, not a missing one).
+bool looksLikeOption (const juce::String& value)
+{
+    const auto rest = value.substring (1);
+    return isOption (value) && ! (rest.containsOnly ("0123456789.") && rest.containsAnyOf ("0123456789"));
+}
+} // namespace
+
 CommandLine::Outcome CommandLine::parse (const juce::StringArray& args) const
 {
     Outcome outcome;
-    // Help and version win over everything else on the line, as a user typing them expects.
-    for (const auto& arg : args)
-    {
-        if (arg == "--help" || arg == "-h")
-        {
-            std::printf ("%s\n", usageText.toRawUTF8());
-            outcome.exitCode = 0;
-            return outcome;
-        }
-        if (arg == "--version")
-        {
-            std::printf ("%s %s\n", program.toRawUTF8(), toolVersion().toRawUTF8());
-            outcome.exitCode = 0;
-            return outcome;
-        }
-    }
-
     auto& parsed = outcome.parsed;
+    juce::String asked;      // a standalone --help or --version, the first one given
+    juce::String firstError; // the first usage error on the line
+    const auto note = [&firstError] (const juce::String& error)
+    {
+        if (firstError.isEmpty())
+            firstError = error;
+    };
+
     bool onlyPlainFromHere = false;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
-        if (onlyPlainFromHere || ! arg.startsWith ("-") || arg == "-")
+        if (onlyPlainFromHere || ! isOption (arg))
         {
             parsed.positionals.add (arg);
             continue;
@@ -87,27 +91,54 @@ CommandLine::Outcome CommandLine::parse (const juce::StringArray& args) const
             onlyPlainFromHere = true;
             continue;
         }
+        if (arg == "--help" || arg == "-h" || arg == "--version")
+        {
+            if (asked.isEmpty())
+                asked = arg;
+            continue;
+        }
         const auto* spec = find (arg);
         if (spec == nullptr)
         {
-            outcome.exitCode = usageError ("unknown option \"" + arg + "\"");
-            return outcome;
+            note ("unknown option \"" + arg + "\"");
+            continue;
         }
         juce::String value;
         if (spec->takesValue)
         {
-            // A value is never another option: "--bass --kick k.wav" is a forgotten value, not a
-            // file called "--kick".
-            if (i + 1 >= args.size() || args[i + 1].startsWith ("--"))
+            if (i + 1 >= args.size())
             {
-                outcome.exitCode = usageError (arg + " needs a value");
-                return outcome;
+                note (arg + " needs a value");
+                continue;
             }
+            // An option takes the next argument whatever it is, so "-o --version" never means
+            // --version. A value that reads as an option is a forgotten value ("--bass --kick
+            // k.wav"), not a file called "--kick": refused rather than written to.
             value = args[++i];
+            if (looksLikeOption (value))
+            {
+                note (arg + " needs a value, not the option \"" + value + "\"");
+                continue;
+            }
         }
         parsed.options.push_back ({ spec->name, value });
     }
-    if (parsed.positionals.size() > plain.max)
+
+    // Help and version asked for on their own win over everything else on the line, mistakes
+    // included, as a user typing them at the end of a failed command expects.
+    if (asked == "--version")
+    {
+        std::printf ("%s %s\n", program.toRawUTF8(), toolVersion().toRawUTF8());
+        outcome.exitCode = 0;
+    }
+    else if (asked.isNotEmpty())
+    {
+        std::printf ("%s\n", usageText.toRawUTF8());
+        outcome.exitCode = 0;
+    }
+    else if (firstError.isNotEmpty())
+        outcome.exitCode = usageError (firstError);
+    else if (parsed.positionals.size() > plain.max)
         outcome.exitCode = usageError ("unexpected argument \"" + parsed.positionals[plain.max] + "\"");
     else if (parsed.positionals.size() < plain.min)
         outcome.exitCode = usageError ("missing " + plain.name);

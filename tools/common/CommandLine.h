@@ -39,9 +39,11 @@ struct PlainArguments
 };
 
 // The command line every tool shares: `--help` prints the usage and `--version` the version, both on
-// standard output; an unknown option, a missing value or a wrong number of plain arguments prints
-// one line on standard error. In those cases the tool does nothing else: `exitCode` says how it
-// ends (0 for help and version, 2 for a usage error).
+// standard output, wherever they stand on the line as arguments of their own; as the value of an
+// option ("-o --version") they are that option's value. An unknown option, a missing value, a
+// value that reads as an option (anything starting with "-" but "-" and negative numbers) or a
+// wrong number of plain arguments prints one line on standard error. In those cases the tool does
+// nothing else: `exitCode` says how it ends (0 for help and version, 2 for a usage error).
 class CommandLine
 {
 public:

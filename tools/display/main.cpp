@@ -1,5 +1,6 @@
 #include "DisplayPicture.h"
 #include "common/CommandLine.h"
+#include "common/OutputFiles.h"
 #include "render/KickDetection.h"
 
 #include <juce_events/juce_events.h>
@@ -92,8 +93,7 @@ int main (int argc, char** argv)
         window ? Thudlantern::Display::renderEditorPicture (request, error) : Thudlantern::Display::renderDisplayPicture (request, error);
     if (picture.isNull())
         return commandLine.failure (error);
-    juce::MemoryOutputStream png;
-    if (! juce::PNGImageFormat().writeImageToStream (picture, png) || ! out.replaceWithData (png.getData(), png.getDataSize()))
-        return commandLine.failure ("cannot write " + out.getFullPathName());
+    if (auto problem = Thudlantern::Tools::writePngFile (out, picture, "picture"); problem.isNotEmpty())
+        return commandLine.failure (problem);
     return 0;
 }

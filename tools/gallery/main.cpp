@@ -2,6 +2,7 @@
 // one PNG, and the assembled window into another, for the README and for looking at changes.
 #include "Gallery.h"
 #include "common/CommandLine.h"
+#include "common/OutputFiles.h"
 
 #include <cstdio>
 
@@ -20,10 +21,9 @@ int main (int argc, char** argv)
     auto write = [] (const juce::Image& image, const juce::String& path)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
-        juce::MemoryOutputStream png;
-        if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! file.replaceWithData (png.getData(), png.getDataSize()))
+        if (auto error = Thudlantern::Tools::writePngFile (file, image, "picture"); error.isNotEmpty())
         {
-            std::fprintf (stderr, "thudlantern-gallery: cannot write %s\n", file.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "thudlantern-gallery: %s\n", error.toRawUTF8());
             return false;
         }
         std::printf ("wrote %s (%d x %d)\n", file.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());

@@ -50,8 +50,22 @@ Outcome corrected (const std::vector<std::string>& lines)
     return outcome;
 }
 
-const std::string pluginType = "\ta lv2:Plugin ;";
-const std::string projectType = "\ta lv2:Plugin , doap:Project ;";
+// The plug-in's type line, as JUCE writes it ("\ta lv2:Plugin ;") or as a correction left it.
+bool isPluginType (const std::string& line)
+{
+    const std::string start = "\ta lv2:Plugin";
+    return line.compare (0, start.size(), start) == 0 && line.size() >= start.size() + 2 && line.compare (line.size() - 2, 2, " ;") == 0;
+}
+
+// doap:Project last: it is what the plug-in's name and maintainer need, not a class to file it
+// under.
+std::string pluginType (const std::vector<std::string>& classes)
+{
+    std::string line = "\ta lv2:Plugin , ";
+    for (const auto& c : classes)
+        line += c + " , ";
+    return line + "doap:Project ;";
+}
 const std::string mboxPrefix = "\t\tfoaf:mbox <";
 
 // "plug:NAME" alone on a line opens the description of a parameter or a group.
@@ -130,10 +144,10 @@ Outcome correctDspTtl (const std::string& dspTtl, const Corrections& corrections
         if (inParameter && startsWith (line, "\tlv2:portProperty "))
             continue;
 
-        if (line == pluginType || line == projectType)
+        if (isPluginType (line))
         {
             pluginTyped = true;
-            out.push_back (projectType);
+            out.push_back (pluginType (corrections.pluginClasses));
             continue;
         }
 

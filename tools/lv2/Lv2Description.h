@@ -21,6 +21,9 @@ struct Corrections
     std::string mainInputGroup;               // "input_group_1"
     std::vector<std::string> sidechainGroups; // "input_group_2"
     std::string maintainerEmail;              // "someone@example.org"; used where JUCE wrote none
+    // The LV2 plug-in classes the plug-in belongs to besides lv2:Plugin, as hosts file it:
+    // "lv2:EQPlugin". JUCE's generator names none.
+    std::vector<std::string> pluginClasses;
 };
 
 struct Outcome
@@ -33,8 +36,9 @@ struct Outcome
 // Corrects JUCE's dsp.ttl text. Running it on its own output changes nothing, so a build that
 // relinks the bundle without regenerating the description stays correct. Besides the scale points
 // and the sidechain: port properties leave the parameters (the schema gives them to ports alone),
-// the plug-in is typed as the project its name and maintainer describe, and the maintainer's
-// address becomes a mailto: IRI (a bare address reads as a path inside the bundle).
+// the plug-in is typed with its classes and as the project its name and maintainer describe, and
+// the maintainer's address becomes a mailto: IRI (a bare address reads as a path inside the
+// bundle).
 Outcome correctDspTtl (const std::string& dspTtl, const Corrections& corrections);
 
 // Corrects JUCE's ui.ttl text: only extension data stays listed as extension data, and only

@@ -5,6 +5,7 @@
 #include "Lv2Description.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "common/CommandLine.h"
+#include "common/OutputFiles.h"
 #include "common/ToolMain.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -57,11 +58,10 @@ bool correctFile (const juce::File& file, const std::function<Thudlantern::Lv2::
         std::fprintf (stderr, "thudlantern-lv2-describe: %s: %s\n", file.getFullPathName().toRawUTF8(), outcome.error.c_str());
         return false;
     }
-    juce::TemporaryFile replacement (file);
-    if (! replacement.getFile().replaceWithData (outcome.text.data(), outcome.text.size()) ||
-        ! replacement.overwriteTargetFileWithTemporary())
+    if (auto error = Thudlantern::Tools::writeOutputFile (file, outcome.text.data(), outcome.text.size(), "description");
+        error.isNotEmpty())
     {
-        std::fprintf (stderr, "thudlantern-lv2-describe: cannot write %s\n", file.getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "thudlantern-lv2-describe: %s\n", error.toRawUTF8());
         return false;
     }
     return true;
@@ -72,9 +72,10 @@ int main (int argc, char** argv)
 {
     const Thudlantern::Tools::CommandLine commandLine (
         "thudlantern-lv2-describe",
-        "usage: thudlantern-lv2-describe BUNDLE.lv2 MAINTAINER_EMAIL\n"
-        "  corrects the bundle's generated description in place: scale points, sidechain ports, the LV2 schema",
-        {}, { 2, 2, "BUNDLE.lv2 MAINTAINER_EMAIL" });
+        "usage: thudlantern-lv2-describe BUNDLE.lv2 MAINTAINER_EMAIL [CLASS]...\n"
+        "  corrects the bundle's generated description in place: scale points, sidechain ports, the LV2 schema,\n"
+        "  and the plug-in's LV2 classes (such as lv2:EQPlugin) besides lv2:Plugin",
+        {}, { 2, 10, "BUNDLE.lv2 MAINTAINER_EMAIL" });
     const auto command = commandLine.parse (Thudlantern::Tools::argumentsOf (argc, argv));
     if (command.exitCode.has_value())
         return *command.exitCode;
@@ -85,6 +86,8 @@ int main (int argc, char** argv)
     namespace lv2 = Thudlantern::Lv2;
     auto corrections = correctionsFor (processor);
     corrections.maintainerEmail = command.parsed.positionals[1].toStdString();
+    for (int i = 2; i < command.parsed.positionals.size(); ++i)
+        corrections.pluginClasses.push_back (command.parsed.positionals[i].toStdString());
     const auto programKey = juce::String (JucePlugin_LV2URI ":Program").toStdString();
     if (! correctFile (bundle.getChildFile ("dsp.ttl"), [&] (const std::string& text) { return lv2::correctDspTtl (text, corrections); }) ||
         ! correctFile (bundle.getChildFile ("manifest.ttl"),

@@ -1,5 +1,7 @@
 #include "render/AudioFiles.h"
 
+#include "common/OutputFiles.h"
+
 namespace Thudlantern::Render
 {
 namespace
@@ -59,15 +61,11 @@ juce::String writeAudio (const juce::File& file, const juce::AudioBuffer<float>&
         if (d <= 24)
             bits = juce::jmax (bits, d);
 
-    if (! file.getParentDirectory().createDirectory())
-        return "cannot create the output folder: " + file.getParentDirectory().getFullPathName();
-
-    juce::TemporaryFile temp (file);
+    // Encoded in memory first: the writer finishes the file (its header) only as it goes, when no
+    // one can ask its stream any more whether every byte arrived. The file is then written whole.
+    juce::MemoryBlock encoded;
     {
-        auto stream = temp.getFile().createOutputStream();
-        if (stream == nullptr)
-            return "cannot write the output file: " + file.getFullPathName();
-
+        auto stream = std::make_unique<juce::MemoryOutputStream> (encoded, false);
         const auto qualities = format->getQualityOptions();
         std::unique_ptr<juce::AudioFormatWriter> writer (
             format->createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), bits, {},
@@ -77,11 +75,9 @@ juce::String writeAudio (const juce::File& file, const juce::AudioBuffer<float>&
                    juce::String (sampleRate) + " Hz: " + file.getFullPathName();
         stream.release(); // the writer owns the stream now
         if (! writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()))
-            return "writing the output file failed: " + file.getFullPathName();
+            return "cannot encode the output file: " + file.getFullPathName();
     }
-    if (! temp.overwriteTargetFileWithTemporary())
-        return "cannot replace the output file: " + file.getFullPathName();
-    return {};
+    return Tools::writeOutputFile (file, encoded, "output file");
 }
 
 juce::AudioBuffer<float> resample (const juce::AudioBuffer<float>& input, double fromRate, double toRate)

@@ -13,8 +13,7 @@ struct LoadedAudio
 // Each function returns an empty string on success, otherwise one plain line for the user.
 juce::String loadAudio (const juce::File& file, const juce::String& role, int maxChannels, LoadedAudio& out);
 
-// Writes through a temporary file beside the target, so a failed write never leaves a broken
-// or half-replaced file behind.
+// Writes whole or not at all (Tools::writeOutputFile): a failed write leaves the old file as it was.
 juce::String writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate);
 
 // Whether an output format exists for the file's extension.

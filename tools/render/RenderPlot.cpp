@@ -379,23 +379,4 @@ juce::Image drawRenderPlot (const PlotInput& input, float scale)
     drawSpectrumPanel (g, content, input, scale);
     return image;
 }
-
-juce::String writePlot (const juce::File& file, const juce::Image& image)
-{
-    if (! file.getParentDirectory().createDirectory())
-        return "cannot create the plot's folder: " + file.getParentDirectory().getFullPathName();
-
-    juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (out.failedToOpen() || ! juce::PNGImageFormat().writeImageToStream (image, out))
-            return "cannot write the plot: " + file.getFullPathName();
-        out.flush();
-        if (! out.getStatus().wasOk())
-            return "cannot write the plot: " + file.getFullPathName();
-    }
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return "cannot replace the plot: " + file.getFullPathName();
-    return {};
-}
 } // namespace Thudlantern::Render

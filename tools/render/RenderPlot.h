@@ -24,8 +24,4 @@ inline constexpr int plotWidth = 1000;
 inline constexpr int plotHeight = 700;
 
 juce::Image drawRenderPlot (const PlotInput& input, float scale);
-
-// Writes the image as PNG through a temporary beside the target, so a failed write leaves no cut
-// picture. Returns an empty string or one plain line.
-juce::String writePlot (const juce::File& file, const juce::Image& image);
 } // namespace Thudlantern::Render

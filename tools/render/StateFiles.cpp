@@ -1,6 +1,7 @@
 #include "render/StateFiles.h"
 
 #include "Processor/ThudlanternProcessor.h"
+#include "common/OutputFiles.h"
 
 namespace Thudlantern::Render
 {
@@ -20,11 +21,6 @@ juce::String readStateFile (const juce::File& file, juce::MemoryBlock& chunk)
 
 juce::String writeStateFile (const juce::File& file, const juce::MemoryBlock& chunk)
 {
-    if (! file.getParentDirectory().createDirectory())
-        return "cannot create the folder for the state: " + file.getParentDirectory().getFullPathName();
-    juce::TemporaryFile temp (file);
-    if (! temp.getFile().replaceWithData (chunk.getData(), chunk.getSize()) || ! temp.overwriteTargetFileWithTemporary())
-        return "cannot write the state file: " + file.getFullPathName();
-    return {};
+    return Tools::writeOutputFile (file, chunk, "state file");
 }
 } // namespace Thudlantern::Render

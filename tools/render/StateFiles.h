@@ -8,6 +8,7 @@ namespace Thudlantern::Render
 // or one plain line when the file is missing, unreadable or not a state of this plug-in.
 juce::String readStateFile (const juce::File& file, juce::MemoryBlock& chunk);
 
-// Writes a state chunk through a temporary file, so a failed write leaves the old file whole.
+// Writes a state chunk whole or not at all (Tools::writeOutputFile): a failed write leaves the old
+// file as it was.
 juce::String writeStateFile (const juce::File& file, const juce::MemoryBlock& chunk);
 } // namespace Thudlantern::Render

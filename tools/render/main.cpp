@@ -1,24 +1,19 @@
 // thudlantern-render: runs the real processor offline over a bass file with a kick on the sidechain.
 #include "Processor/ParameterIds.h"
+#include "common/OutputFiles.h"
 #include "common/ToolMain.h"
 #include "display/DisplayPicture.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "render/AudioFiles.h"
 #include "render/KickDetection.h"
 #include "render/OfflineRenderer.h"
+#include "render/ProgressBar.h"
 #include "render/RenderOptions.h"
 #include "render/RenderPlot.h"
 #include "render/RenderReport.h"
 #include "render/StateFiles.h"
 
 #include <cstdio>
-#if JUCE_WINDOWS
-#include <io.h>
-#define THUDLANTERN_ISATTY(fd) _isatty (fd)
-#else
-#include <unistd.h>
-#define THUDLANTERN_ISATTY(fd) isatty (fd)
-#endif
 
 using namespace Thudlantern::Render;
 
@@ -28,15 +23,6 @@ int fail (const juce::String& line)
 {
     std::fprintf (stderr, "thudlantern-render: %s\n", line.toRawUTF8());
     return 1;
-}
-
-void drawProgress (double fraction)
-{
-    const int width = 40;
-    const int filled = (int) (fraction * width);
-    std::fprintf (stderr, "\r[%s%s] %3d%%", juce::String::repeatedString ("#", filled).toRawUTF8(),
-                  juce::String::repeatedString (" ", width - filled).toRawUTF8(), (int) (fraction * 100.0));
-    std::fflush (stderr);
 }
 
 bool isInputFile (const juce::File& target, const RenderOptions& o)
@@ -114,9 +100,9 @@ float parameterValue (ThudlanternProcessor& processor, const char* id)
     return parameter == nullptr ? 0.0f : parameter->convertFrom0to1 (parameter->getValue());
 }
 
-juce::String writePicture (const juce::File& file, const juce::Image& picture)
+juce::String writePicture (const juce::File& file, const juce::Image& picture, const juce::String& what)
 {
-    if (auto error = writePlot (file, picture); error.isNotEmpty())
+    if (auto error = Thudlantern::Tools::writePngFile (file, picture, what); error.isNotEmpty())
         return error;
     std::printf ("wrote %s\n", file.getFullPathName().toRawUTF8());
     return {};
@@ -134,7 +120,7 @@ juce::String plotIfAsked (const RenderOptions& o, ThudlanternProcessor& processo
                             stats,
                             parameterValue (processor, Thudlantern::ParamIds::depth),
                             processor.getRootFrequencyHz() };
-    return writePicture (*o.plot, drawRenderPlot (input, o.plotScale));
+    return writePicture (*o.plot, drawRenderPlot (input, o.plotScale), "plot");
 }
 
 // The window is drawn from a second pass over the same files with the window open on it, so its
@@ -160,7 +146,13 @@ juce::String screenshotIfAsked (const RenderOptions& o, const juce::MemoryBlock&
     const auto picture = Thudlantern::Display::renderEditorPicture (request, error);
     if (picture.isNull())
         return error;
-    return writePicture (*o.screenshot, picture);
+    return writePicture (*o.screenshot, picture, "screenshot");
+}
+
+juce::String writeReport (const juce::File& file, const juce::String& json)
+{
+    const auto text = json + "\n";
+    return Thudlantern::Tools::writeOutputFile (file, text.toRawUTF8(), text.getNumBytesAsUTF8(), "report");
 }
 
 juce::String saveStateIfAsked (const RenderOptions& o, const juce::MemoryBlock& state)
@@ -189,8 +181,9 @@ int runDetection (const RenderOptions& o)
         detectRoot (kick.buffer, kick.sampleRate, o.blockSize, o.state.has_value() ? &startState : nullptr, o.detectionMode);
     const auto json = juce::JSON::toString (outcomeToJson (outcome));
     std::printf ("%s\n%s\n", describe (outcome).toRawUTF8(), json.toRawUTF8());
-    if (o.report.has_value() && ! o.report->replaceWithText (json + "\n"))
-        return fail ("cannot write the report: " + o.report->getFullPathName());
+    if (o.report.has_value())
+        if (auto error = writeReport (*o.report, json); error.isNotEmpty())
+            return fail (error);
     if (auto error = saveStateIfAsked (o, outcome.state); error.isNotEmpty())
         return fail (error);
     return outcome.delivered ? 0 : 1;
@@ -254,12 +247,12 @@ int run (const juce::StringArray& args)
     playHead.bpm = o.hostGivesTempo ? std::optional<double> (o.tempoBpm) : std::nullopt;
     playHead.playing = o.playing;
 
-    const bool showProgress = THUDLANTERN_ISATTY (fileno (stderr)) != 0;
+    ProgressBar bar (stderr);
     RenderStats stats;
     const auto output = renderOffline (processor, bass.buffer, kick.buffer, bass.sampleRate, o.blockSize, playHead, stats,
-                                       showProgress ? std::function<void (double)> (drawProgress) : nullptr);
-    if (showProgress)
-        std::fprintf (stderr, "\n");
+                                       isConsole (stderr) ? std::function<void (double)> ([&bar] (double done) { bar.show (done); })
+                                                          : nullptr);
+    bar.finish();
 
     if (auto error = writeAudio (o.output, output, bass.sampleRate); error.isNotEmpty())
         return fail (error);
@@ -277,8 +270,8 @@ int run (const juce::StringArray& args)
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
                 texts.set (ranged->getParameterID(), ranged->getCurrentValueAsText());
         const auto report = makeReport (stats, headroom, bass.sampleRate, output.getNumSamples(), texts);
-        if (! o.report->replaceWithText (juce::JSON::toString (report) + "\n"))
-            return fail ("cannot write the report: " + o.report->getFullPathName());
+        if (auto error = writeReport (*o.report, juce::JSON::toString (report)); error.isNotEmpty())
+            return fail (error);
         std::printf ("wrote %s\n", o.report->getFullPathName().toRawUTF8());
     }
     if (auto error = plotIfAsked (o, processor, bass.buffer, output, bass.sampleRate, stats); error.isNotEmpty())

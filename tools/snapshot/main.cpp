@@ -1,6 +1,7 @@
 // thudlantern-snapshot: renders the plug-in's editor into a PNG, for the documentation.
 #include "Processor/ThudlanternProcessor.h"
 #include "common/CommandLine.h"
+#include "common/OutputFiles.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,12 +28,8 @@ int main (int argc, char** argv)
     }
 
     const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-    juce::MemoryOutputStream png;
-    if (! juce::PNGImageFormat().writeImageToStream (image, png) || ! target.replaceWithData (png.getData(), png.getDataSize()))
-    {
-        std::fprintf (stderr, "thudlantern-snapshot: cannot write %s\n", target.getFullPathName().toRawUTF8());
-        return 1;
-    }
+    if (auto error = Thudlantern::Tools::writePngFile (target, image, "picture"); error.isNotEmpty())
+        return commandLine.failure (error);
     std::printf ("wrote %s (%d x %d)\n", target.getFullPathName().toRawUTF8(), image.getWidth(), image.getHeight());
     return 0;
 }
