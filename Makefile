@@ -90,6 +90,8 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS := $(abspath $(WINDOWS_BUILD))/deps
 WINDOWS_REFERENCE := $(abspath $(BUILD))/windows-reference
 WINDOWS_VST3 := $(WINDOWS_BUILD)/Source/Thudlantern_artefacts/Release/VST3/Thudlantern.vst3
+# The bundle to hand out: the tree's own keeps the debug information the tests' stacks read.
+WINDOWS_DIST := $(WINDOWS_BUILD)/dist/Thudlantern.vst3
 windows-configure:
 	@scripts/windows-deps.sh $(WINDOWS_DEPS)
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -99,7 +101,9 @@ windows-configure:
 
 windows: windows-configure
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target Thudlantern_VST3)
-	@echo "Windows plug-in: $(abspath $(WINDOWS_VST3)) (copy it to C:\Program Files\Common Files\VST3)"
+	@rm -rf $(WINDOWS_DIST) && mkdir -p $(dir $(WINDOWS_DIST)) && cp -R $(WINDOWS_VST3) $(WINDOWS_DIST)
+	@x86_64-w64-mingw32-strip --strip-debug $(WINDOWS_DIST)/Contents/x86_64-win/Thudlantern.vst3
+	@echo "Windows plug-in: $(abspath $(WINDOWS_DIST)) (copy it to C:\Program Files\Common Files\VST3)"
 
 # What the Windows tools' output is compared with: the Linux build's render and window pictures of
 # the demo, with the settings tests/windows/WindowsToolsTest.cpp gives the Windows tools.
