@@ -118,16 +118,13 @@ windows-reference: build
 	  --screenshot $(WINDOWS_REFERENCE)/screenshot@2x.png --scale 2 >/dev/null
 
 # The Windows bundle and tools under Wine, on a virtual display: the validation suite and the
-# comparison with the Linux build.
-# A test that times out is run once more, and both runs show in the output. Once in about sixty
-# runs, the parameters-from-two-threads check of the hosted Windows bundle stopped after starting,
-# with nothing printed. It was not seen again in fifty runs of that test alone and beside the
-# fifty-window test, and never on Linux or under the thread sanitizer. A second timeout still fails
-# the run.
+# comparison with the Linux build. No test is run again: one that crashes prints the backtrace of
+# its crashed thread and fails at once, and one still running after 200 s has the stacks of all its
+# threads printed and is killed (scripts/wine-watchdog), long before CTest's timeout.
 test-windows: windows-configure windows-reference
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
 	@xvfb-run -a scripts/wine-run --ready
-	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure --repeat after-timeout:2 -j$(JOBS))
+	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure -j$(JOBS))
 
 install: build
 	@cmake --install $(BUILD)

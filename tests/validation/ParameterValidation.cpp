@@ -60,6 +60,16 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
         std::mt19937 random (11);
         std::string firstMismatch;
         std::atomic<bool> otherDone { false };
+        // JUCE's VST3 host takes the message manager's lock for every text it asks the plug-in for.
+        // Taken from another thread, that lock lets its taker through as soon as the message thread
+        // has raised a flag, while the message thread still signals an event inside the lock object:
+        // the host's lock lives in the caller's stack frame, which may be gone and reused by then,
+        // and under Wine the message thread crashed writing through a mutex pointer read from the
+        // reused stack (once in about 150 runs under load). So the other thread holds one lock
+        // object of its own, which outlives the thread, around its three text calls of the VST3
+        // instance: the host's locks find it held and take none. Real hosts call the plug-in's
+        // texts from any thread with no lock, as the in-process run does.
+        juce::MessageManager::Lock messageThreadLock;
         std::thread other (
             [&]
             {
@@ -68,18 +78,25 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
                 for (int i = 0; i < 400; ++i)
                 {
                     auto* parameter = moved[which (random)];
-                    const auto text = parameter->getText (value (random), 64);
-                    const auto parsed = parameter->getValueForText (text);
-                    if (parameter->getText (parsed, 64) != text && firstMismatch.empty())
+                    juce::String text, readBack;
+                    float parsed = 0.0f;
+                    {
+                        std::optional<juce::MessageManager::Lock::ScopedLockType> held;
+                        if (GetParam() == Target::vst3)
+                            held.emplace (messageThreadLock);
+                        text = parameter->getText (value (random), 64);
+                        parsed = parameter->getValueForText (text);
+                        readBack = parameter->getText (parsed, 64);
+                    }
+                    if (readBack != text && firstMismatch.empty())
                         firstMismatch = parameter->getName (64).toStdString() + ": \"" + text.toStdString() + "\" reads back as \"" +
-                                        parameter->getText (parsed, 64).toStdString() + "\"";
+                                        readBack.toStdString() + "\"";
                     parameter->setValueNotifyingHost (parsed);
                     std::this_thread::sleep_for (std::chrono::microseconds (200));
                 }
                 otherDone = true;
             });
-        // JUCE's VST3 host takes the message manager's lock for a change from another thread, so
-        // the message thread keeps running meanwhile, as in a host.
+        // The host's texts wait for the message thread, so it keeps running meanwhile, as in a host.
         while (! otherDone)
             pumpMessages (5);
         other.join();
