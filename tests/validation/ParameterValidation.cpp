@@ -2,6 +2,8 @@
 // while blocks run, with texts that read back; bypass on, off and kept in the saved state.
 #include "ValidationSupport.h"
 
+#include <future>
+
 using namespace Thudlantern::Validation;
 namespace id = Thudlantern::ParamIds;
 
@@ -107,6 +109,34 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
     pumpMessages (50);
     EXPECT_GT (watch.blocks, 20);
     watch.expectClean ("random parameters");
+}
+
+// A host may ask for texts and set values from a thread of its own while its message thread waits
+// for that thread (a window joining a worker, say): a plug-in that needed the message thread there
+// would freeze the session. The processor is asked directly, as the plug-in wrappers ask it: JUCE's
+// VST3 host takes the message manager's lock for every text itself, and its LV2 host writes the
+// texts without the plug-in.
+TEST (ParameterValidationInProcess, TextsAndValuesFromAHostThreadWhileTheMessageThreadWaitsForIt)
+{
+    ThudlanternProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::promise<void> answered;
+    auto done = answered.get_future();
+    std::thread host (
+        [&]
+        {
+            for (auto* parameter : processor.getParameters())
+                for (const float value : { 0.0f, 0.37f, 1.0f, 0.5f })
+                    parameter->setValueNotifyingHost (parameter->getValueForText (parameter->getText (value, 64)));
+            answered.set_value();
+        });
+    // The message thread dispatches nothing while it waits.
+    const bool inTime = done.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    while (done.wait_for (std::chrono::seconds (0)) != std::future_status::ready)
+        pumpMessages (5);
+    host.join();
+    EXPECT_TRUE (inTime) << "the host's thread waited for the message thread";
+    pumpMessages (50);
 }
 
 // Two switches bypass the plug-in: the host's (LV2: the enable port) and the plug-in's own
