@@ -25,8 +25,9 @@ fail() {
 expect_in_output() {
   grep -q -- "$1" <<<"$output" || fail "the output has no \"$1\""
 }
+# Through wine-run, so that it asks the tests' own prefix even when CTest runs without wine-run.
 probes_left() {
-  winedbg --command "info process" 2>/dev/null </dev/null | grep -c "'$(basename "$probe")'" || true
+  "$wine_run" winedbg --command "info process" 2>/dev/null </dev/null | grep -c "'$(basename "$probe")'" || true
 }
 
 started=$(date +%s)
