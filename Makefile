@@ -93,6 +93,8 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_DEPS := $(abspath $(WINDOWS_BUILD))/deps
 WINDOWS_REFERENCE := $(abspath $(BUILD))/windows-reference
 WINDOWS_VST3 := $(WINDOWS_BUILD)/Source/Thudlantern_artefacts/Release/VST3/Thudlantern.vst3
+# The bundle to hand out: the tree's own keeps the debug information the tests' stacks read.
+WINDOWS_DIST := $(WINDOWS_BUILD)/dist/Thudlantern.vst3
 windows-configure:
 	@scripts/windows-deps.sh $(WINDOWS_DEPS)
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
@@ -102,7 +104,9 @@ windows-configure:
 
 windows: windows-configure
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target Thudlantern_VST3)
-	@echo "Windows plug-in: $(abspath $(WINDOWS_VST3)) (copy it to C:\Program Files\Common Files\VST3)"
+	@rm -rf $(WINDOWS_DIST) && mkdir -p $(dir $(WINDOWS_DIST)) && cp -R $(WINDOWS_VST3) $(WINDOWS_DIST)
+	@x86_64-w64-mingw32-strip --strip-debug $(WINDOWS_DIST)/Contents/x86_64-win/Thudlantern.vst3
+	@echo "Windows plug-in: $(abspath $(WINDOWS_DIST)) (copy it to C:\Program Files\Common Files\VST3)"
 
 # What the Windows tools' output is compared with: the Linux build's render and window pictures of
 # the demo, with the settings tests/windows/WindowsToolsTest.cpp gives the Windows tools.
@@ -117,16 +121,13 @@ windows-reference: build
 	  --screenshot $(WINDOWS_REFERENCE)/screenshot@2x.png --scale 2 >/dev/null
 
 # The Windows bundle and tools under Wine, on a virtual display: the validation suite and the
-# comparison with the Linux build.
-# A test that times out is run once more, and both runs show in the output. Once in about sixty
-# runs, the parameters-from-two-threads check of the hosted Windows bundle stopped after starting,
-# with nothing printed. It was not seen again in fifty runs of that test alone and beside the
-# fifty-window test, and never on Linux or under the thread sanitizer. A second timeout still fails
-# the run.
+# comparison with the Linux build. No test is run again: one that crashes prints the backtrace of
+# its crashed thread and fails at once, and one still running after 200 s has the stacks of all its
+# threads printed and is killed (scripts/wine-watchdog), long before CTest's timeout.
 test-windows: windows-configure windows-reference
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
 	@xvfb-run -a scripts/wine-run --ready
-	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure --repeat after-timeout:2 -j$(JOBS))
+	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure -j$(JOBS))
 
 install: build
 	@cmake --install $(BUILD)

@@ -35,3 +35,10 @@ endmacro()
 function(thudlantern_windows_path out path)
   set(${out} "Z:${path}" PARENT_SCOPE)
 endfunction()
+
+# Function names and line tables, inlined calls included, in DWARF 4, which Wine 8's debugger reads
+# (not GCC 12's default DWARF 5): the stacks that scripts/wine-watchdog prints of a hung Windows
+# test then name the functions and lines, ours and JUCE's. Without the variables' locations, which
+# optimised code mostly lacks anyway. Debug information leaves the code as it is; it makes the
+# binaries about six times larger, so `make windows` hands out a copy of the bundle without it.
+add_compile_options(-g1 -gdwarf-4 -fno-var-tracking)

@@ -1,3 +1,5 @@
+#include "support/WineProcessId.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -5,6 +7,9 @@
 // test's main thread.
 int main (int argc, char** argv)
 {
+#if JUCE_WINDOWS
+    Thudlantern::Testing::tellWineWatchdogTheProcessId();
+#endif
     testing::InitGoogleTest (&argc, argv);
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

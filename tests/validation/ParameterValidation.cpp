@@ -2,6 +2,8 @@
 // while blocks run, with texts that read back; bypass on, off and kept in the saved state.
 #include "ValidationSupport.h"
 
+#include <future>
+
 using namespace Thudlantern::Validation;
 namespace id = Thudlantern::ParamIds;
 
@@ -60,6 +62,16 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
         std::mt19937 random (11);
         std::string firstMismatch;
         std::atomic<bool> otherDone { false };
+        // JUCE's VST3 host takes the message manager's lock for every text it asks the plug-in for.
+        // Taken from another thread, that lock lets its taker through as soon as the message thread
+        // has raised a flag, while the message thread still signals an event inside the lock object:
+        // the host's lock lives in the caller's stack frame, which may be gone and reused by then,
+        // and under Wine the message thread crashed writing through a mutex pointer read from the
+        // reused stack (once in about 150 runs under load). So the other thread holds one lock
+        // object of its own, which outlives the thread, around its three text calls of the VST3
+        // instance: the host's locks find it held and take none. Real hosts call the plug-in's
+        // texts from any thread with no lock, as the in-process run does.
+        juce::MessageManager::Lock messageThreadLock;
         std::thread other (
             [&]
             {
@@ -68,18 +80,25 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
                 for (int i = 0; i < 400; ++i)
                 {
                     auto* parameter = moved[which (random)];
-                    const auto text = parameter->getText (value (random), 64);
-                    const auto parsed = parameter->getValueForText (text);
-                    if (parameter->getText (parsed, 64) != text && firstMismatch.empty())
+                    juce::String text, readBack;
+                    float parsed = 0.0f;
+                    {
+                        std::optional<juce::MessageManager::Lock::ScopedLockType> held;
+                        if (GetParam() == Target::vst3)
+                            held.emplace (messageThreadLock);
+                        text = parameter->getText (value (random), 64);
+                        parsed = parameter->getValueForText (text);
+                        readBack = parameter->getText (parsed, 64);
+                    }
+                    if (readBack != text && firstMismatch.empty())
                         firstMismatch = parameter->getName (64).toStdString() + ": \"" + text.toStdString() + "\" reads back as \"" +
-                                        parameter->getText (parsed, 64).toStdString() + "\"";
+                                        readBack.toStdString() + "\"";
                     parameter->setValueNotifyingHost (parsed);
                     std::this_thread::sleep_for (std::chrono::microseconds (200));
                 }
                 otherDone = true;
             });
-        // JUCE's VST3 host takes the message manager's lock for a change from another thread, so
-        // the message thread keeps running meanwhile, as in a host.
+        // The host's texts wait for the message thread, so it keeps running meanwhile, as in a host.
         while (! otherDone)
             pumpMessages (5);
         other.join();
@@ -90,6 +109,34 @@ TEST_P (ParameterValidation, RandomValuesFromTheAudioThreadAndAnotherThreadWhile
     pumpMessages (50);
     EXPECT_GT (watch.blocks, 20);
     watch.expectClean ("random parameters");
+}
+
+// A host may ask for texts and set values from a thread of its own while its message thread waits
+// for that thread (a window joining a worker, say): a plug-in that needed the message thread there
+// would freeze the session. The processor is asked directly, as the plug-in wrappers ask it: JUCE's
+// VST3 host takes the message manager's lock for every text itself, and its LV2 host writes the
+// texts without the plug-in.
+TEST (ParameterValidationInProcess, TextsAndValuesFromAHostThreadWhileTheMessageThreadWaitsForIt)
+{
+    ThudlanternProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    std::promise<void> answered;
+    auto done = answered.get_future();
+    std::thread host (
+        [&]
+        {
+            for (auto* parameter : processor.getParameters())
+                for (const float value : { 0.0f, 0.37f, 1.0f, 0.5f })
+                    parameter->setValueNotifyingHost (parameter->getValueForText (parameter->getText (value, 64)));
+            answered.set_value();
+        });
+    // The message thread dispatches nothing while it waits.
+    const bool inTime = done.wait_for (std::chrono::seconds (10)) == std::future_status::ready;
+    while (done.wait_for (std::chrono::seconds (0)) != std::future_status::ready)
+        pumpMessages (5);
+    host.join();
+    EXPECT_TRUE (inTime) << "the host's thread waited for the message thread";
+    pumpMessages (50);
 }
 
 // Two switches bypass the plug-in: the host's (LV2: the enable port) and the plug-in's own
