@@ -111,30 +111,42 @@ TEST (HostRaces, AHostLoadMeetsTheEndOfAGestureThatTurnsMaxModeOnOrOff)
     }
 }
 
-// Undo and redo record a finished gesture first, before the state's locks, and then once more
-// inside the contents lock, in case a gesture ended meanwhile: a host's controller can end one on
-// its thread at any moment. The history's own call lock is then taken inside the contents lock,
-// where the message thread's recording otherwise takes it outside. Only the thread sanitizer sees
-// this (it reports the inverted order); no value shows it.
-TEST (HostRaces, UndoAndRedoWhileAHostEndsGesturesTakeTheHistoryAndStateLocksInOneOrder)
+// Undo, redo, a slot switch and a slot copy record a finished gesture first, before the state's
+// locks, and then once more inside the contents lock, in case a gesture ended meanwhile: a host's
+// controller can end one on its thread at any moment. The history's own call lock is then taken
+// inside the contents lock, where the message thread's recording otherwise takes it outside. Only
+// the thread sanitizer sees this (it reports the inverted order); no value shows it.
+TEST (HostRaces, HistoryAndSlotStepsWhileAHostEndsGesturesTakeTheHistoryAndStateLocksInOneOrder)
 {
-    ThudlanternProcessor processor (&juce::Time::getMillisecondCounter, juce::File());
-    std::atomic<bool> finished { false };
-    std::thread host (
-        [&]
-        {
-            for (int round = 0; ! finished.load(); ++round)
-                turnWithGesture (processor, id::width, 1.0f + (float) (round % 7));
-        });
-    for (int round = 0; round < 2000; ++round)
+    struct Case
     {
-        turnWithGesture (processor, id::depth, 1.0f + (float) (round % 5));
-        if (round % 2 == 0)
-            processor.undo();
-        else
-            processor.redo();
+        const char* what;
+        std::function<void (ThudlanternProcessor&)> step; // on the message thread
+    };
+    const Case cases[] = {
+        { "undo", [] (ThudlanternProcessor& p) { p.undo(); } },
+        { "redo", [] (ThudlanternProcessor& p) { p.redo(); } },
+        { "a slot switch", [] (ThudlanternProcessor& p) { p.switchSlot(); } },
+        { "a slot copy", [] (ThudlanternProcessor& p) { p.copySlotToOther(); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ThudlanternProcessor processor (&juce::Time::getMillisecondCounter, juce::File());
+        std::atomic<bool> finished { false };
+        std::thread host (
+            [&]
+            {
+                for (int round = 0; ! finished.load(); ++round)
+                    turnWithGesture (processor, id::width, 1.0f + (float) (round % 7));
+            });
+        for (int round = 0; round < 1000; ++round)
+        {
+            turnWithGesture (processor, id::depth, 1.0f + (float) (round % 5));
+            c.step (processor);
+        }
+        finished.store (true);
+        host.join();
+        pumpMessages();
     }
-    finished.store (true);
-    host.join();
-    pumpMessages();
 }

@@ -25,10 +25,10 @@ namespace Thudlantern::HostFuzz
 // bell keeps its shape the output stays within kSteadyFactor times the level. A jump of its
 // frequency, width, slope or depth restarts the filters from a state made for other
 // coefficients; that transient is the design's (coefficients are recomputed for every sample,
-// with no interpolation) and has reached 34 times the level with the settings jumping every few
-// milliseconds under a full-scale square wave, so for a second after a jump only
-// kReshapedFactor holds, which still catches a filter that blows up. kBoundFloor covers rounding
-// on a silent input.
+// with no interpolation) and has reached 20 to 35 times the level with root, octave, width and
+// slope jumping every few milliseconds under a full-scale square wave, so for a second after a
+// jump only kReshapedFactor holds, which still catches a filter that blows up. kBoundFloor covers
+// rounding on a silent input.
 //
 // A channel whose input holds a NaN or an infinity in a block may put out anything on that block
 // (the filters pass it on and are reset after the block), but must be finite again from the next.

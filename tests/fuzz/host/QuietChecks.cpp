@@ -123,12 +123,20 @@ juce::String RoundTrip::echoed (ThudlanternProcessor& p, const juce::MemoryBlock
     return xmlTextOf (chunkOf (p));
 }
 
+std::string RoundTrip::keep (const juce::MemoryBlock& chunk, std::uint64_t step) const
+{
+    if (keepFolder == juce::File() || ! keepFolder.createDirectory())
+        return {};
+    const auto kept = keepFolder.getNonexistentChildFile ("round-trip-step-" + juce::String ((juce::int64) step), ".chunk", false);
+    return kept.replaceWithData (chunk.getData(), chunk.getSize()) ? "; kept as " + kept.getFullPathName().toStdString() : std::string();
+}
+
 void RoundTrip::check (const juce::MemoryBlock& chunk, std::uint64_t step, Findings& findings)
 {
     if (! ThudlanternProcessor::isStateChunk (chunk.getData(), (int) chunk.getSize()))
     {
         findings.add (step, "a saved chunk does not load",
-                      "getStateInformation gave " + std::to_string (chunk.getSize()) + " bytes it would not load");
+                      "getStateInformation gave " + std::to_string (chunk.getSize()) + " bytes it would not load" + keep (chunk, step));
         return;
     }
     const auto original = xmlTextOf (chunk);
@@ -141,14 +149,7 @@ void RoundTrip::check (const juce::MemoryBlock& chunk, std::uint64_t step, Findi
     if (again != original)
     {
         const auto parting = whereTheyPart (original, again);
-        auto detail = parting.context;
-        if (keepFolder != juce::File() && keepFolder.createDirectory())
-        {
-            const auto kept = keepFolder.getNonexistentChildFile ("round-trip-step-" + juce::String ((juce::int64) step), ".chunk", false);
-            if (kept.replaceWithData (chunk.getData(), chunk.getSize()))
-                detail += "; kept as " + kept.getFullPathName().toStdString();
-        }
-        findings.add (step, "a saved chunk loads back as another state, parting at " + parting.names, detail);
+        findings.add (step, "a saved chunk loads back as another state, parting at " + parting.names, parting.context + keep (chunk, step));
     }
 }
 } // namespace Thudlantern::HostFuzz

@@ -24,8 +24,8 @@ void checkValues (ThudlanternProcessor& processor, std::uint64_t step, Findings&
 void checkTicking (ThudlanternProcessor& processor, const SessionModel& model, std::uint64_t step, Findings& findings);
 
 // Loads a saved chunk into another instance and saves it again: it must come back as itself.
-// A chunk that does not is written, as a new file, into `keepFolder` when one is given, so that
-// it can be loaded again by hand.
+// A chunk that does not, or does not load at all, is written as a new file into `keepFolder` when
+// one is given, so that it can be loaded again by hand.
 class RoundTrip
 {
 public:
@@ -37,6 +37,8 @@ public:
 private:
     // The chunk's XML as an instance that loaded it saves it again.
     static juce::String echoed (ThudlanternProcessor& echo, const juce::MemoryBlock& chunk, std::uint64_t step, Findings& findings);
+    // Writes the chunk into the keep folder as a new file; says where, or nothing.
+    std::string keep (const juce::MemoryBlock& chunk, std::uint64_t step) const;
 
     // Building an instance costs more than a load, so one is kept and put back to a fresh state
     // before each use. A fresh state brings no kick snapshot and leaves the one an earlier chunk
