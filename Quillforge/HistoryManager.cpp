@@ -46,6 +46,12 @@ void HistoryManager::parameterGestureChanged (int, bool gestureIsStarting)
 
 void HistoryManager::recordIfDue() { recorder.runIfDue(); }
 
+void HistoryManager::recordIfDueUnderListsLock()
+{
+    const juce::ScopedLock sl (lock);
+    takePendingRecord();
+}
+
 void HistoryManager::record()
 {
     const juce::ScopedLock sl (lock);

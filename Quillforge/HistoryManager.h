@@ -30,6 +30,10 @@ public:
 
     // Message thread: records the state a finished gesture left, if one is waiting.
     void recordIfDue();
+    // The same for a caller that may already hold the lists' lock (a slot switch or copy inside
+    // the owner's state lock): it goes around the recorder, whose own lock is everywhere else taken
+    // outside the lists' lock.
+    void recordIfDueUnderListsLock();
 
     // Message thread: a step back or forward in the lists; returns the state to apply, or an
     // invalid tree when there is no step. The owner applies it (applyState) while restoring.

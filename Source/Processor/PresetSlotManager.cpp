@@ -15,8 +15,9 @@ PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Qui
 
 void PresetSlotManager::takePendingHistory()
 {
+    // The owner calls in with its state locks held.
     if (history != nullptr)
-        history->recordIfDue();
+        history->recordIfDueUnderListsLock();
 }
 
 juce::ValueTree PresetSlotManager::switchSlot()
