@@ -156,10 +156,26 @@ TEST_F (EditorWindow, CurveDisplayOnItsCanvasLooksAsDrawnStraightIntoTheWindow)
         Testing::waitForFullPass (processor.getBassSpectrumAnalyzer().analyser);
         editor->blanks().blankAt (i / 60.0);
     };
+    const auto kickPixels = [] (const juce::Image& picture)
+    {
+        int count = 0;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x)
+            {
+                const auto c = picture.getPixelAt (x, y);
+                count += c.getRed() > c.getBlue() + 40 ? 1 : 0; // the kick's orange
+            }
+        return count;
+    };
     int i = 0;
     for (; i < 600 && ! (display.model().kickVisible && display.model().bassVisible && display.model().overlapVisible); ++i)
         frame (i);
     for (const int end = i + 12; i < end; ++i) // into the kick's decay
+        frame (i);
+    // How large the kick stands at a given frame depends on the machine's timing (the calibrator's
+    // worker, the reference level's decay in real time): play on to a frame where it shows well,
+    // so the comparison below is made on a picture that holds it.
+    for (const int end = i + 600; i < end && kickPixels (editor->createComponentSnapshot (display.getBounds(), true, 1.0f)) <= 1000; ++i)
         frame (i);
     ASSERT_TRUE (display.model().kickVisible && display.model().bassVisible);
 
@@ -178,15 +194,15 @@ TEST_F (EditorWindow, CurveDisplayOnItsCanvasLooksAsDrawnStraightIntoTheWindow)
         editor->setKeptPictures (true);
         ASSERT_EQ (onCanvas.getBounds(), straight.getBounds());
 
-        int largest = 0, spectrum = 0;
+        int largest = 0;
         for (int y = 0; y < straight.getHeight(); ++y)
             for (int x = 0; x < straight.getWidth(); ++x)
             {
                 const auto a = onCanvas.getPixelAt (x, y), b = straight.getPixelAt (x, y);
                 largest = std::max ({ largest, std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
                                       std::abs (a.getBlue() - b.getBlue()) });
-                spectrum += a.getRed() > a.getBlue() + 40 ? 1 : 0; // the kick's orange
             }
+        const int spectrum = kickPixels (onCanvas);
         // A coordinate rounded once on the canvas and once in the window may move an edge's
         // coverage by a level; at a fractional density, where the canvas's coordinates are the
         // window's less a whole number of pixels, by two.
