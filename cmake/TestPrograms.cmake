@@ -13,6 +13,8 @@
 #     TEST_PREFIX <prefix>   before each discovered test's name
 #     NO_SHARED_CODE         the tests do not use JUCE or the plug-in's shared code
 #     NO_DISCOVERY           the caller adds the tests itself
+#     HOSTS_PLUGINS          the tests load plug-in bundles: the program links the test host
+#                            library (JUCE's VST3 and LV2 hosts; tests/support/PluginFormats.h)
 #     THREAD_SANITIZER_RUN   the thread-sanitizer run covers these tests: in a THUDLANTERN_TSAN
 #                            tree they are labelled "tsan" and thudlantern_tsan_tests builds them)
 
@@ -48,7 +50,7 @@ function(thudlantern_built_path out item variant)
 endfunction()
 
 function(thudlantern_test_program name)
-  cmake_parse_arguments(ARG "NO_SHARED_CODE;NO_DISCOVERY;THREAD_SANITIZER_RUN" "TEST_PREFIX"
+  cmake_parse_arguments(ARG "NO_SHARED_CODE;NO_DISCOVERY;THREAD_SANITIZER_RUN;HOSTS_PLUGINS" "TEST_PREFIX"
     "SOURCES;LINK;RUNS;INCLUDES;DEFINES;OPTIONS;LABELS" ${ARGN})
 
   add_library(${name}_objects OBJECT ${ARG_SOURCES})
@@ -73,6 +75,11 @@ function(thudlantern_test_program name)
     if(NOT ARG_NO_SHARED_CODE)
       thudlantern_variant_targets(shared ${variant} Thudlantern)
       target_link_libraries(${program} PRIVATE ${shared})
+      if(ARG_HOSTS_PLUGINS)
+        thudlantern_link_juce_audio_processors(${program} HOSTS_PLUGINS)
+      else()
+        thudlantern_link_juce_audio_processors(${program})
+      endif()
     endif()
     foreach(item IN LISTS ARG_RUNS)
       thudlantern_built_path(define ${item} ${variant})

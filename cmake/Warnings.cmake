@@ -24,16 +24,41 @@ endfunction()
 # (which is why they are position-independent and hide their symbols like it: a type declared in
 # the precompiled headers keeps the visibility it was compiled with). VARIANT "sanitized" links
 # the sanitized twin instead.
+#   thudlantern_use_shared_code(<target> [sanitized] [HOSTS_PLUGINS])
+# A program that loads plug-in bundles says HOSTS_PLUGINS (see thudlantern_link_juce_audio_processors).
 function(thudlantern_use_shared_code target)
+  cmake_parse_arguments(ARG "HOSTS_PLUGINS" "" "" ${ARGN})
   set(shared Thudlantern)
-  if(ARGV1 STREQUAL "sanitized")
+  if("sanitized" IN_LIST ARG_UNPARSED_ARGUMENTS)
     set(shared Thudlantern_sanitized)
   endif()
   get_target_property(type ${target} TYPE)
   if(NOT type STREQUAL "OBJECT_LIBRARY")
     target_link_libraries(${target} PRIVATE ${shared})
   endif()
+  if(ARG_HOSTS_PLUGINS)
+    thudlantern_link_juce_audio_processors(${target} HOSTS_PLUGINS)
+  else()
+    thudlantern_link_juce_audio_processors(${target})
+  endif()
   thudlantern_shared_code_headers(${target} ${shared})
+endfunction()
+
+# JUCE's juce_audio_processors, which the shared-code archive leaves out, for a binary that links
+# the shared code (cmake/juce_modules): the plug-in's own, without plug-in hosting, or with
+# HOSTS_PLUGINS the test host library's, with the framework's VST3 and LV2 hosts. A library of ours
+# leaves the choice to the binaries that link it.
+function(thudlantern_link_juce_audio_processors target)
+  cmake_parse_arguments(ARG "HOSTS_PLUGINS" "" "" ${ARGN})
+  get_target_property(type ${target} TYPE)
+  if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+    return()
+  endif()
+  if(ARG_HOSTS_PLUGINS)
+    target_link_libraries(${target} PRIVATE thudlantern_plugin_host)
+  else()
+    target_link_libraries(${target} PRIVATE thudlantern_juce_audio_processors)
+  endif()
 endfunction()
 
 # The shared code's headers, definitions and precompiled headers, without linking it: for objects

@@ -4,6 +4,8 @@
 // built VST3 bundle, and the peer, a sidechain dynamic EQ from Debian's zam-plugins (LV2), both
 // set to carve about the same depth at the same frequency.
 
+#include "support/PluginFormats.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -112,8 +114,8 @@ inline Carver thudlanternCarver (std::unique_ptr<juce::AudioProcessor> processor
 
 inline Carver loadThudlantern (const juce::String& bundle, float slopePercent, juce::String& error)
 {
-    static juce::VST3PluginFormat format;
-    auto loaded = loadFirst (format, { bundle }, {});
+    static const auto format = Testing::makeHostFormat (Testing::PluginFormat::vst3);
+    auto loaded = loadFirst (*format, { bundle }, {});
     error = loaded.error;
     if (loaded.instance == nullptr)
         return {};
@@ -122,9 +124,9 @@ inline Carver loadThudlantern (const juce::String& bundle, float slopePercent, j
 
 inline Carver loadPeer (juce::String& error)
 {
-    static juce::LV2PluginFormat format;
-    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (kPeerBundleDirectory), true, false);
-    auto loaded = loadFirst (format, uris, kPeerName);
+    static const auto format = Testing::makeHostFormat (Testing::PluginFormat::lv2);
+    const auto uris = format->searchPathsForPlugins (juce::FileSearchPath (kPeerBundleDirectory), true, false);
+    auto loaded = loadFirst (*format, uris, kPeerName);
     error = loaded.error + " (scripts/install-deps.sh zam-plugins installs it)";
     if (loaded.instance == nullptr)
         return {};

@@ -31,6 +31,7 @@
 #include "HostedCarvers.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "SyntheticMix.h"
+#include "support/MessageLoop.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -187,7 +188,7 @@ Cost run (std::vector<Carver>& carvers, HostMode mode)
             cost.audioCpuSeconds = (double) (ended.tv_sec - started.tv_sec) + (double) (ended.tv_nsec - started.tv_nsec) * 1.0e-9;
         });
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (seconds * 1000.0));
+    Thudlantern::Testing::dispatchMessagesFor ((int) (seconds * 1000.0));
     cost.threads = threadCount(); // the audio thread included, as in the case with no instance
     finished = true;
     audio.join();

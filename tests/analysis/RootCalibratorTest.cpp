@@ -2,6 +2,7 @@
 #include "Analysis/Root/RootCalibrator.h"
 
 #include "support/BusyJobThread.h"
+#include "support/MessageLoop.h"
 #include "support/Signals.h"
 
 #include <gtest/gtest.h>
@@ -780,7 +781,7 @@ TEST_P (HostThreadDuringATick, OnlyDestructionWaitsForTheTickToEnd)
         EXPECT_EQ (calibrator->getState(), State::kIdle);
     }
     // Whatever the destructor left to the message thread.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    Thudlantern::Testing::dispatchMessagesFor (20);
 }
 
 INSTANTIATE_TEST_SUITE_P (HostCalls, HostThreadDuringATick, ::testing::Bool(),

@@ -4,6 +4,7 @@
 // wake-up leaves the knob follow-ups or the detection's countdown stopped until a window opens.
 #include "Processor/ThudlanternProcessor.h"
 #include "support/ProcessorHarness.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ TEST (TickingAcrossThreads, PrepareAndReleaseOnAHostThreadNeverLoseTheTickerOrTh
                     --displays;
                 }
                 break;
-            default: juce::MessageManager::getInstance()->runDispatchLoopUntil (1); break; // a real tick may come
+            default: Thudlantern::Testing::dispatchMessagesFor (1); break; // a real tick may come
         }
         finish.arrive();
 

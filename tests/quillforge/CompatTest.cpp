@@ -1,5 +1,6 @@
 #include "Quillforge/Compat/JuceCompat.h"
 #include "Quillforge/Fonts/CoreFontCache.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,12 @@ TEST (Compat, TimedCallbackCallsItsFunctionUntilStopped)
     timer.startTimer (1);
     EXPECT_TRUE (timer.isTimerRunning());
     for (int i = 0; i < 400 && calls == 0; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        Thudlantern::Testing::dispatchMessagesFor (5);
     EXPECT_GT (calls, 0);
     timer.stopTimer();
     EXPECT_FALSE (timer.isTimerRunning());
     const int stoppedAt = calls;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    Thudlantern::Testing::dispatchMessagesFor (20);
     EXPECT_EQ (calls, stoppedAt);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include "Quillforge/Knob/KnobValueLabel.h"
 
 #include "support/ParameterHost.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +202,7 @@ TEST_F (KnobFixture, TypedTextIsAppliedOnlyByReturnAndOnlyWhenItIsAValue)
             case End::clickElsewhere: label->inputAttemptWhenModal(); break;
         }
         // Return and Escape reach the label through the message loop.
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        Thudlantern::Testing::dispatchMessagesFor (20);
         EXPECT_FALSE (label->isBeingEdited());
         EXPECT_NEAR (knob.getValue(), c.value, 1e-9);
         EXPECT_EQ (label->getText(), c.shown);

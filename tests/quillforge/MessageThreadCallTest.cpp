@@ -1,6 +1,7 @@
 // The message-thread call that listeners on any thread hand their work to, and that a host may
 // destroy on any thread.
 #include "Quillforge/Threads/MessageThreadCall.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ using Quillforge::MessageThreadCall;
 
 namespace
 {
-void pump (int milliseconds) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+void pump (int milliseconds) { Thudlantern::Testing::dispatchMessagesFor (milliseconds); }
 } // namespace
 
 TEST (MessageThreadCall, OffTheMessageThreadATriggerOnlyRaisesAFlagThatTheMessageThreadTakes)

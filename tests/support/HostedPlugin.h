@@ -1,8 +1,10 @@
 #pragma once
 
-// The built plug-in bundles, loaded through JUCE's own VST3 and LV2 hosting as a host would.
-// Binaries that use this are given the bundles' paths in BuiltPaths.cpp.
+// The built plug-in bundles, loaded through the framework's own VST3 and LV2 hosting as a host
+// would (from the test host library, which binaries that use this link). They are given the
+// bundles' paths in BuiltPaths.cpp.
 #include "support/BuiltPaths.h"
+#include "support/PluginFormats.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
@@ -10,22 +12,13 @@
 
 namespace Thudlantern::Testing
 {
-enum class PluginFormat
-{
-    vst3,
-    lv2
-};
-
-inline std::string nameOf (PluginFormat format) { return format == PluginFormat::vst3 ? "VST3" : "LV2"; }
-
 class HostedBundle
 {
 public:
-    explicit HostedBundle (PluginFormat f) : format (f)
+    explicit HostedBundle (PluginFormat f) : format (f), pluginFormat (makeHostFormat (f))
     {
         if (format == PluginFormat::vst3)
         {
-            pluginFormat = std::make_unique<juce::VST3PluginFormat>();
             juce::File bundle (Thudlantern::Testing::Built::vst3Bundle);
 #if JUCE_WINDOWS
             // JUCE's VST3 host on Windows takes the module inside the bundle, as its scan finds it.
@@ -33,10 +26,9 @@ public:
 #endif
             pluginFormat->findAllTypesForFile (descriptions, bundle.getFullPathName());
         }
-#if JUCE_PLUGINHOST_LV2
+#if THUDLANTERN_HOSTS_LV2
         else
         {
-            pluginFormat = std::make_unique<juce::LV2PluginFormat>();
             const juce::File bundle (Thudlantern::Testing::Built::lv2Bundle);
             // The host's LV2 world also holds every plug-in installed on the machine.
             for (const auto& uri :

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Processor/ThudlanternProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -26,7 +27,7 @@ inline void turnWithGesture (ThudlanternProcessor& p, const char* id, float plai
 inline float plainValue (ThudlanternProcessor& p, const char* id) { return p.getParameterTree().getRawParameterValue (id)->load(); }
 
 // Lets queued async follow-ups run on the test's message thread.
-inline void pumpMessages (int milliseconds = 20) { juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds); }
+inline void pumpMessages (int milliseconds = 20) { Thudlantern::Testing::dispatchMessagesFor (milliseconds); }
 
 // Runs the message thread until ready() holds or about two seconds pass; returns whether it held.
 template <typename Ready> bool pumpMessagesUntil (Ready&& ready)

@@ -41,7 +41,7 @@ inline bool hosted (Target t) { return t != Target::inProcess; }
 // The targets of this platform: the LV2 bundle exists, and JUCE hosts it, on Linux only.
 inline auto everyTarget()
 {
-#if JUCE_PLUGINHOST_LV2
+#if THUDLANTERN_HOSTS_LV2
     return testing::Values (Target::vst3, Target::lv2, Target::inProcess);
 #else
     return testing::Values (Target::vst3, Target::inProcess);

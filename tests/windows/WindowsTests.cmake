@@ -27,10 +27,16 @@ thudlantern_test_program(thudlantern_validation_tests
   DEFINES THUDLANTERN_LINUX_REFERENCE="${reference}" THUDLANTERN_WINDOWS_PICTURES="${pictures}"
   LINK thudlantern_juce_test_main thudlantern_allocation_counter thudlantern_realtime_probe
   RUNS Thudlantern_VST3 thudlantern-render
+  HOSTS_PLUGINS
   LABELS validation)
 # The factory probe reads the module as a host does, through the VST3 interface headers JUCE ships.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/host/Vst3FactoryProbe.cpp PROPERTIES INCLUDE_DIRECTORIES
   "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
+
+# The bundle carries no plug-in hosting (tests/packaging/no-hosting-code.sh).
+add_test(NAME ShippedCode.CarriesNoPluginHostingNorModalLoops
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/packaging/no-hosting-code.sh ${CMAKE_NM} $<TARGET_FILE:thudlantern_validation_tests>
+          $<TARGET_FILE:Thudlantern_VST3>)
 
 # The watchdog and the crash reports themselves, on a program that hangs or crashes on purpose.
 add_executable(thudlantern-wine-probe ${CMAKE_CURRENT_LIST_DIR}/probe/WineProbeMain.cpp)

@@ -6,6 +6,7 @@
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "support/BuiltPaths.h"
 #include "support/FileFixtures.h"
+#include "support/PluginFormats.h"
 #include "support/ToolRun.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -192,14 +193,14 @@ TEST (WindowsBundle, LoadsFromANonAsciiFolder)
     ASSERT_TRUE (juce::File (juce::String (Thudlantern::Testing::Built::vst3Bundle)).copyDirectoryTo (bundle));
 
     // Found as a host finds it: by scanning the folder.
-    juce::VST3PluginFormat format;
-    const auto modules = format.searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
+    const auto format = Thudlantern::Testing::makeHostFormat (Thudlantern::Testing::PluginFormat::vst3);
+    const auto modules = format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), true, false);
     ASSERT_EQ (modules.size(), 1);
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, modules[0]);
+    format->findAllTypesForFile (found, modules[0]);
     ASSERT_EQ (found.size(), 1);
     juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    auto instance = format->createInstanceFromDescription (*found[0], 48000.0, 512, error);
     ASSERT_NE (instance, nullptr) << error;
     instance->enableAllBuses();
     instance->prepareToPlay (48000.0, 512);

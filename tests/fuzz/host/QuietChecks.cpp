@@ -1,6 +1,7 @@
 #include "fuzz/host/QuietChecks.h"
 
 #include "Processor/ThudlanternProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <chrono>
 #include <cmath>
@@ -96,7 +97,7 @@ void checkTicking (ThudlanternProcessor& processor, const SessionModel& model, s
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
         while (processor.isTicking() && std::chrono::steady_clock::now() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            Thudlantern::Testing::dispatchMessagesFor (5);
     }
     if (processor.isTicking() != model.prepared)
         findings.add (step, model.prepared ? "ticker stopped while the audio runs" : "ticker runs with the audio stopped",

@@ -2,6 +2,7 @@
 
 #include "Processor/ThudlanternProcessor.h"
 #include "support/ProcessorHarness.h"
+#include "support/MessageLoop.h"
 
 #include <thread>
 
@@ -34,7 +35,7 @@ bool opensAnEditor (const StepPlan& plan)
     return false;
 }
 
-void pumpOnce() { juce::MessageManager::getInstance()->runDispatchLoopUntil (0); }
+void pumpOnce() { Thudlantern::Testing::dispatchMessagesFor (0); }
 } // namespace
 
 Session::Session (std::uint64_t s, const juce::File& corpusFolder, const juce::File& statistics, const juce::File& keepFolder, Findings& f)
