@@ -1,7 +1,9 @@
 # The plug-in's identity as hosts see it. Changing any code here breaks saved host projects.
 set(THUDLANTERN_PRODUCT_NAME      "Thudlantern")
 set(THUDLANTERN_COMPANY_NAME      "Quillforge")
-set(THUDLANTERN_VERSION           "1.2.0")
+# The version is written once, in the top CMakeLists.txt's project(VERSION); the plug-in, the
+# tools' --version, the packages and the installer all take it from there.
+set(THUDLANTERN_VERSION           "${PROJECT_VERSION}")
 set(THUDLANTERN_MANUFACTURER_CODE "Qzrn")
 set(THUDLANTERN_PLUGIN_CODE       "Tdlq")
 set(THUDLANTERN_WEBSITE           "https://quillforge.audio")
