@@ -16,6 +16,8 @@ juce::StringArray artFileNames()
              "walnut_cheek_left.png",
              "walnut_cheek_right.png",
              "thudlantern_logo.svg",
+             "thudlantern_icon.svg",
+             "thudlantern_icon_256.png",
              "quillforge/kapf2_100.png",
              "quillforge/kapf2_200.png",
              "quillforge/kapf2_480.png",
@@ -41,11 +43,15 @@ juce::MemoryBlock drawArt (const juce::String& name)
         return png (renderCheek (false));
     if (name == "walnut_cheek_right.png")
         return png (renderCheek (true));
+    if (name == "thudlantern_icon_256.png")
+        return png (renderSvg (productIconSvg(), 256));
     if (name.startsWith ("quillforge/kapf2_"))
         return png (renderCap (name.fromFirstOccurrenceOf ("_", false, false).getIntValue()));
     auto text = [] (const juce::String& s) { return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8()); };
     if (name == "thudlantern_logo.svg")
         return text (productLogoSvg());
+    if (name == "thudlantern_icon.svg")
+        return text (productIconSvg());
     if (name == "quillforge/toggle_cube_off.svg")
         return text (cubeIconSvg (false));
     if (name == "quillforge/toggle_cube_on.svg")

@@ -4,6 +4,7 @@
 #include "Quillforge/Fonts/CoreFontCache.h"
 
 #include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Art
 {
@@ -64,6 +65,43 @@ juce::String filled (const juce::Path& p, const juce::String& colour, bool evenO
 {
     return "  <path fill=\"" + colour + "\"" + (evenOdd ? " fill-rule=\"evenodd\"" : "") + " d=\"" + svgPathData (p) + "\"/>\n";
 }
+
+// The lantern mark: handle ring, cap and glass body in the ink, with its flame apart (gold). Drawn
+// where the word mark has it, with its centre line at cx and the logo's top at top.
+struct LanternMark
+{
+    juce::Path lantern, flame;
+};
+
+LanternMark lanternMark (float cx, float top)
+{
+    LanternMark mark;
+    juce::Path ring;
+    ring.addCentredArc (cx, top + 9.5f, 5.0f, 5.0f, 0.0f, -2.4f, 2.4f, true);
+    juce::PathStrokeType (2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (mark.lantern, ring);
+    juce::Path cap;
+    cap.startNewSubPath (cx - 8, top + 15);
+    cap.lineTo (cx + 8, top + 15);
+    cap.lineTo (cx + 13, top + 21);
+    cap.lineTo (cx - 13, top + 21);
+    cap.closeSubPath();
+    mark.lantern.addPath (cap);
+    juce::Path body;
+    body.addRoundedRectangle (cx - 11, top + 22.5f, 22, 27, 4.0f);
+    juce::Path bodyStroke;
+    juce::PathStrokeType (2.6f).createStrokedPath (bodyStroke, body);
+    mark.lantern.addPath (bodyStroke);
+    juce::Path foot;
+    foot.addRoundedRectangle (cx - 14, top + 51, 28, 5.5f, 1.5f);
+    mark.lantern.addPath (foot);
+    const float fy = top + 36.5f;
+    mark.flame.startNewSubPath (cx, fy - 10);
+    mark.flame.cubicTo (cx + 3, fy - 5, cx + 6, fy - 1, cx + 5, fy + 4);
+    mark.flame.cubicTo (cx + 4, fy + 8, cx - 4, fy + 8, cx - 5, fy + 4);
+    mark.flame.cubicTo (cx - 6, fy, cx - 2, fy - 4, cx, fy - 10);
+    mark.flame.closeSubPath();
+    return mark;
+}
 } // namespace
 
 juce::String cubeIconSvg (bool on)
@@ -95,37 +133,10 @@ juce::String productLogoSvg()
     const float x0 = 64, y0 = 43, w = 268, h = 62;
     juce::String svg = svgHeader ("64 43 268 62", w, h);
 
-    // The lantern: handle ring, cap, glass body with a flame, foot.
-    const float lx = x0 + 2, lw = 30, cxl = lx + lw / 2;
-    juce::Path ring;
-    ring.addCentredArc (cxl, y0 + 9.5f, 5.0f, 5.0f, 0.0f, -2.4f, 2.4f, true);
-    juce::Path strokes;
-    juce::PathStrokeType (2.6f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (strokes, ring);
-    juce::Path lantern = strokes;
-    juce::Path cap;
-    cap.startNewSubPath (cxl - 8, y0 + 15);
-    cap.lineTo (cxl + 8, y0 + 15);
-    cap.lineTo (cxl + 13, y0 + 21);
-    cap.lineTo (cxl - 13, y0 + 21);
-    cap.closeSubPath();
-    lantern.addPath (cap);
-    juce::Path body;
-    body.addRoundedRectangle (cxl - 11, y0 + 22.5f, 22, 27, 4.0f);
-    juce::Path bodyStroke;
-    juce::PathStrokeType (2.6f).createStrokedPath (bodyStroke, body);
-    lantern.addPath (bodyStroke);
-    juce::Path foot;
-    foot.addRoundedRectangle (cxl - 14, y0 + 51, 28, 5.5f, 1.5f);
-    lantern.addPath (foot);
-    juce::Path flame;
-    const float fy = y0 + 36.5f;
-    flame.startNewSubPath (cxl, fy - 10);
-    flame.cubicTo (cxl + 3, fy - 5, cxl + 6, fy - 1, cxl + 5, fy + 4);
-    flame.cubicTo (cxl + 4, fy + 8, cxl - 4, fy + 8, cxl - 5, fy + 4);
-    flame.cubicTo (cxl - 6, fy, cxl - 2, fy - 4, cxl, fy - 10);
-    flame.closeSubPath();
-    svg << filled (lantern, ink);
-    svg << filled (flame, gold);
+    const float lx = x0 + 2, lw = 30;
+    const auto mark = lanternMark (lx + lw / 2, y0);
+    svg << filled (mark.lantern, ink);
+    svg << filled (mark.flame, gold);
 
     // The word, set in bold and fitted to the rest of the box.
     const auto font = Quillforge::boldTextFont (100.0f);
@@ -136,6 +147,31 @@ juce::String productLogoSvg()
     word.applyTransform (
         juce::AffineTransform::translation (-wb.getX(), -wb.getY()).scaled (s).translated (textX, y0 + (h - wb.getHeight() * s) / 2 + 1));
     svg << filled (word, ink);
+    svg << "</svg>\n";
+    return svg;
+}
+
+juce::String productIconSvg()
+{
+    // The application icon: the logo's lantern mark alone on the panel's dark, in a 256 square.
+    const float size = 256, margin = 12, corner = 44;
+    juce::String svg = svgHeader ("0 0 256 256", size, size);
+    juce::Path tile;
+    tile.addRoundedRectangle (margin, margin, size - 2 * margin, size - 2 * margin, corner);
+    svg << filled (tile, "#1c1714");
+    juce::Path rim;
+    juce::PathStrokeType (5.0f).createStrokedPath (rim, tile);
+    svg << filled (rim, ink);
+
+    auto mark = lanternMark (0, 0);
+    const auto bounds = mark.lantern.getBounds().getUnion (mark.flame.getBounds());
+    const float scale = 168.0f / bounds.getHeight();
+    const auto place =
+        juce::AffineTransform::translation (-bounds.getCentreX(), -bounds.getCentreY()).scaled (scale).translated (size / 2, size / 2 + 2);
+    mark.lantern.applyTransform (place);
+    mark.flame.applyTransform (place);
+    svg << filled (mark.lantern, ink);
+    svg << filled (mark.flame, gold);
     svg << "</svg>\n";
     return svg;
 }
@@ -206,5 +242,17 @@ juce::String makerLogoSvg()
     svg << filled (rule, "#7d756c");
     svg << "</svg>\n";
     return svg;
+}
+juce::Image renderSvg (const juce::String& svg, int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    if (const auto xml = juce::parseXML (svg))
+        if (const auto drawable = juce::Drawable::createFromSVG (*xml))
+        {
+            juce::Graphics g (image);
+            drawable->drawWithin (g, juce::Rectangle<float> (0.0f, 0.0f, (float) size, (float) size), juce::RectanglePlacement::centred,
+                                  1.0f);
+        }
+    return image;
 }
 } // namespace Art

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 namespace Art
 {
@@ -8,5 +8,11 @@ namespace Art
 // only, no styles, filters or masks.
 juce::String cubeIconSvg (bool on);
 juce::String productLogoSvg();
+// The application icon of the Standalone's desktop entry: the logo's lantern on the panel's dark.
+juce::String productIconSvg();
 juce::String makerLogoSvg();
+
+// A square SVG drawn to a square picture of that many pixels a side, as the framework's SVG reader
+// draws it (for hosts and desktops that want a bitmap icon).
+juce::Image renderSvg (const juce::String& svg, int size);
 } // namespace Art
