@@ -6,8 +6,8 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build test test-sanitized test-asan test-tsan demo docs install bench fuzz fuzz-host clean \
-  windows windows-configure windows-reference test-windows
+.PHONY: all deps configure build plugin test test-sanitized test-asan test-tsan demo docs install install-user uninstall-user \
+  bench fuzz fuzz-host clean windows windows-configure windows-reference test-windows release test-release
 
 all: build
 
@@ -19,14 +19,22 @@ deps:
 # A tree that an older version of this file configured for make is set up again for Ninja.
 WERROR ?= ON
 BENCH  ?= OFF
+# DIST is where `make release` puts the release files; the release tests read them there.
+DIST ?= dist
 configure: deps
 	@if grep -qs 'CMAKE_GENERATOR:INTERNAL=Unix Makefiles' $(BUILD)/CMakeCache.txt; then \
 	  echo "$(BUILD) was configured for make; setting it up again for Ninja"; rm -rf $(BUILD); fi
 	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTHUDLANTERN_SANITIZED=ON \
-	  -DTHUDLANTERN_WERROR=$(WERROR) -DTHUDLANTERN_BUILD_BENCH=$(BENCH) $(CMAKE_FLAGS) >/dev/null
+	  -DTHUDLANTERN_WERROR=$(WERROR) -DTHUDLANTERN_BUILD_BENCH=$(BENCH) -DTHUDLANTERN_DIST=$(abspath $(DIST)) \
+	  $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@$(call timed,plain build,cmake --build $(BUILD) -j$(JOBS))
+
+# What `make install` installs: the bundles, the Standalone and its manual page.
+PLUGIN_TARGETS := Thudlantern_VST3 Thudlantern_LV2 Thudlantern_Standalone thudlantern_man_page
+plugin: configure
+	@$(call timed,plug-in build,cmake --build $(BUILD) -j$(JOBS) --target $(PLUGIN_TARGETS))
 
 # Runs a command and says how long it took: $(call timed,what,command).
 timed = start=$$(date +%s); $(2) && echo "== $(1): $$(( $$(date +%s) - start )) s"
@@ -38,9 +46,10 @@ timed = start=$$(date +%s); $(2) && echo "== $(1): $$(( $$(date +%s) - start )) 
 # The plain tests also list what they left in the temporary folders, and fail if they left anything
 # (scripts/leftovers; run it by hand around any command).
 test: build
-	@$(call timed,plain tests,scripts/leftovers -- bash -c "cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -LE sanitized -E '_sanitized_NOT_BUILT\$$'")
+	@$(call timed,plain tests,scripts/leftovers -- bash -c "cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -LE 'sanitized|release' -E '_sanitized_NOT_BUILT\$$'")
 	@$(MAKE) test-sanitized
 	@$(MAKE) test-windows
+	@$(MAKE) test-release
 
 test-sanitized: configure
 	@$(call timed,sanitized build,cmake --build $(BUILD) -j$(JOBS) --target thudlantern_sanitized_tests)
@@ -100,7 +109,7 @@ windows-configure:
 	@cmake -S . -B $(WINDOWS_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_TOOLCHAIN_FILE=$(abspath cmake/toolchains/mingw-w64-x86_64.cmake) \
 	  -DTHUDLANTERN_WINDOWS_DEPS=$(WINDOWS_DEPS) -DTHUDLANTERN_LINUX_REFERENCE=$(WINDOWS_REFERENCE) \
-	  -DTHUDLANTERN_WERROR=$(WERROR) $(CMAKE_FLAGS) >/dev/null
+	  -DTHUDLANTERN_WERROR=$(WERROR) -DTHUDLANTERN_DIST=$(abspath $(DIST)) $(CMAKE_FLAGS) >/dev/null
 
 windows: windows-configure
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target Thudlantern_VST3)
@@ -127,10 +136,48 @@ windows-reference: build
 test-windows: windows-configure windows-reference
 	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
 	@xvfb-run -a scripts/wine-run --ready
-	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure -j$(JOBS))
+	@$(call timed,windows tests,cd $(WINDOWS_BUILD) && xvfb-run -a $(CURDIR)/scripts/wine-run --serve -- ctest --output-on-failure -j$(JOBS) -LE release)
 
-install: build
-	@cmake --install $(BUILD)
+# CMake's install: `make install [PREFIX=/usr] [DESTDIR=/stage]` (PREFIX defaults to /usr/local)
+# puts the VST3 into PREFIX/lib/vst3, the LV2 into PREFIX/lib/lv2, the Standalone as
+# PREFIX/bin/thudlantern with its desktop entry, icon and manual page, and the licence and notices
+# into PREFIX/share/doc/thudlantern: the layout of the Debian package. Run as root (`sudo make
+# install`) it installs what the tree holds and builds nothing, so that $(BUILD) stays its owner's:
+# run `make plugin` (or `make build`) as yourself first.
+PREFIX ?=
+install:
+	@if [ "$$(id -u)" -ne 0 ] || [ ! -f $(BUILD)/CMakeCache.txt ]; then $(MAKE) plugin; fi
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) $(if $(PREFIX),--prefix "$(PREFIX)")
+
+# For the user who runs it, without root: the bundles into ~/.vst3 and ~/.lv2, the Standalone into
+# ~/.local/bin, by the install script of the Linux archive (the same folder, unstripped).
+install-user: plugin
+	@scripts/release --build $(BUILD) --user-tree $(BUILD)/install-user
+	@$(BUILD)/install-user/install.sh
+
+uninstall-user:
+	@Packaging/linux/uninstall.sh
+
+# Every release file, from a clean clone, into $(DIST): the Windows installer and archive, the
+# Debian package, the Linux archive, the shipped binaries' symbols and SHA256SUMS (scripts/release).
+# Debian's NSIS, its packaging tools and lintian are installed for it.
+RELEASE_PACKAGES := nsis dpkg-dev lintian
+release: configure windows-configure
+	@scripts/install-deps.sh $(RELEASE_PACKAGES)
+	@$(call timed,release build,cmake --build $(BUILD) -j$(JOBS) --target $(PLUGIN_TARGETS) && \
+	  cmake --build $(WINDOWS_BUILD) -j$(JOBS) --target Thudlantern_VST3)
+	@$(call timed,release files,scripts/release --build $(BUILD) --windows-build $(WINDOWS_BUILD) --dist $(DIST))
+
+# The release files proven where they land (tests/release, CTest label "release"): the Debian
+# package (lintian; installed with dpkg and removed again where CI=true, unpacked elsewhere) and the
+# Linux archive with the hosted checks on the installed copies, `cmake --install` against the
+# package's layout, the archives' contents, the symbols and SHA256SUMS; and under Wine, in a fresh
+# prefix of its own, the installer run silently, the Windows validation suite on the installed
+# copy, an upgrade over an older build, and the uninstaller leaving no file and no registry entry.
+test-release: build windows-configure release
+	@$(call timed,windows build,cmake --build $(WINDOWS_BUILD) -j$(JOBS))
+	@$(call timed,release tests,cd $(BUILD) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -L release && \
+	  cd $(abspath $(WINDOWS_BUILD)) && xvfb-run -a ctest --output-on-failure -j$(JOBS) -L release)
 
 # The benchmarks are built only here; the peer comparison also needs the peer plug-in, installed
 # from Debian for it alone.
@@ -181,4 +228,4 @@ fuzz-host: configure
 endif
 
 clean:
-	@rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD)
+	@rm -rf $(BUILD) $(FUZZ_BUILD) $(WINDOWS_BUILD) $(DIST)

@@ -37,11 +37,25 @@
 #define THUDLANTERN_BUILT_THUDLANTERN_UI_SETTINGS_WORKER ""
 #endif
 
+#include <cstdlib>
+
+namespace
+{
+// The release checks run the hosted tests again on an installed copy of a bundle or the Standalone
+// (where a package or the installer put it), named in this variable, instead of the one the build
+// made.
+const char* builtOrInstalled (const char* variable, const char* built)
+{
+    const char* installed = std::getenv (variable);
+    return installed != nullptr && *installed != '\0' ? installed : built;
+}
+} // namespace
+
 namespace Thudlantern::Testing::Built
 {
-const char* const vst3Bundle = THUDLANTERN_BUILT_VST3;
-const char* const lv2Bundle = THUDLANTERN_BUILT_LV2;
-const char* const standalone = THUDLANTERN_BUILT_STANDALONE;
+const char* const vst3Bundle = builtOrInstalled ("THUDLANTERN_TEST_VST3_BUNDLE", THUDLANTERN_BUILT_VST3);
+const char* const lv2Bundle = builtOrInstalled ("THUDLANTERN_TEST_LV2_BUNDLE", THUDLANTERN_BUILT_LV2);
+const char* const standalone = builtOrInstalled ("THUDLANTERN_TEST_STANDALONE", THUDLANTERN_BUILT_STANDALONE);
 const char* const renderTool = THUDLANTERN_BUILT_THUDLANTERN_RENDER;
 const char* const demoGenTool = THUDLANTERN_BUILT_THUDLANTERN_DEMO_GEN;
 const char* const artTool = THUDLANTERN_BUILT_THUDLANTERN_ART;
