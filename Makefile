@@ -6,7 +6,7 @@ DEMO  := $(BUILD)/demo
 MAKEFLAGS += --no-print-directory
 RENDER := $(BUILD)/tools/thudlantern-render
 
-.PHONY: all deps configure build plugin test test-sanitized test-asan test-tsan demo docs install install-user uninstall-user \
+.PHONY: all deps configure build plugin test test-sanitized test-asan test-tsan demo docs guide-pictures install install-user uninstall-user \
   bench fuzz fuzz-host clean windows windows-configure windows-reference test-windows release test-release
 
 all: build
@@ -94,7 +94,25 @@ docs: demo
 	@cp $(DEMO)/plot.png docs/render-plot.png
 	@cp $(DEMO)/displays.png docs/displays.png
 	@xvfb-run -a $(BUILD)/tools/thudlantern-gallery docs/widget-gallery.png >/dev/null
-	@echo "docs/: screenshot.png, render-plot.png, displays.png, widget-gallery.png drawn again"
+	@$(MAKE) guide-pictures
+	@echo "docs/: screenshot.png, render-plot.png, displays.png, widget-gallery.png and guide/ drawn again"
+
+# The user's guide's pictures: a fresh window, and the displays after the demo in the states whose
+# texts the guide explains. The kick that never sounds is 8 s of 16-bit zeros at 48 kHz, as long as
+# the demo's bass (the WAV header is written here: 44 bytes, octal for the shell's printf).
+GUIDE := docs/guide
+PICTURE = $(BUILD)/tools/thudlantern-display-picture --bass $(DEMO)/demo-bass.wav --force
+guide-pictures: demo
+	@mkdir -p $(GUIDE)
+	@xvfb-run -a $(BUILD)/tools/thudlantern-snapshot $(GUIDE)/fresh-window.png >/dev/null
+	@{ printf 'RIFF\044\270\013\000WAVEfmt \020\000\000\000\001\000\001\000\200\273\000\000\000\167\001\000\002\000\020\000'; \
+	  printf 'data\000\270\013\000'; head -c 768000 /dev/zero; } >$(DEMO)/silent-kick.wav
+	@$(PICTURE) --kick $(DEMO)/demo-kick.wav --no-sidechain -o $(GUIDE)/no-sidechain-selected.png
+	@$(PICTURE) --kick $(DEMO)/silent-kick.wav --set depth=12 -o $(GUIDE)/no-sidechain-signal.png
+	@$(PICTURE) --kick $(DEMO)/demo-kick.wav --set depth=12 --set width=2 --detection punch -o $(GUIDE)/punch.png
+	@$(PICTURE) --kick $(DEMO)/demo-kick.wav --set depth=12 --set width=2 --set delta=on -o $(GUIDE)/delta.png
+	@$(PICTURE) --kick $(DEMO)/demo-kick.wav --set depth=12 --set width=2 --set bypass=on -o $(GUIDE)/bypass.png
+	@$(PICTURE) --kick $(DEMO)/demo-kick.wav --set depth=12 --set width=2 --set releaseSync=on --window -o $(GUIDE)/sync-release.png
 
 # The Windows VST3, cross-built with MinGW-w64 in a tree of its own; the image libraries it needs
 # are built once from Debian's sources into $(WINDOWS_BUILD)/deps (scripts/windows-deps.sh).
