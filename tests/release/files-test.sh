@@ -50,7 +50,8 @@ tr -d '\r' <"$scratch/zip-files/THIRD-PARTY-NOTICES.txt" | cmp -s - "$here/../..
 # entry and the binary's build (for ELF, the same build id).
 symbols_of() { # TOOL_PREFIX BINARY SYMBOLS NAME
   local tools="$1" binary="$2" symbols="$3" name="$4"
-  if grep -Eq ' \.(symtab|debug_[a-z]+) ' <<<"$("${tools}objdump" -h "$binary")"; then
+  # objdump's section list leaves out the symbol table itself, which nm reads.
+  if grep -Eq ' \.debug_[a-z]+ ' <<<"$("${tools}objdump" -h "$binary")" || [ -n "$("${tools}nm" "$binary" 2>/dev/null)" ]; then
     fail "$name is not stripped"
   fi
   # The link's name, as objdump's dump shows it (its end, a NUL, as a dot).
