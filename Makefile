@@ -40,9 +40,9 @@ plugin: configure
 timed = start=$$(date +%s); $(2) && echo "== $(1): $$(( $$(date +%s) - start )) s"
 
 # The plain tests, then the same tests again on the code built with the address and
-# undefined-behaviour sanitizers, then the Windows plug-in and tools under Wine. Everything runs
-# under a virtual display, for the tests that open windows. On two cores, from a fresh clone: about
-# 32 minutes in all (see the README).
+# undefined-behaviour sanitizers, then the Windows plug-in and tools under Wine, then the release
+# files where they land. Everything runs under a virtual display, for the tests that open windows.
+# On two cores, from a fresh clone: about 25 minutes in all (see the README).
 # The plain tests also list what they left in the temporary folders, and fail if they left anything
 # (scripts/leftovers; run it by hand around any command).
 test: build
