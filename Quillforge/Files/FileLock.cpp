@@ -1,6 +1,7 @@
 #include "Quillforge/Files/FileLock.h"
 
-#include <map>
+#include "Quillforge/Threads/SharedService.h"
+
 #include <mutex>
 #include <thread>
 
@@ -8,14 +9,10 @@ namespace Quillforge
 {
 namespace
 {
-// One mutex per lock name, kept for the life of the process: a handful of names at most, and a
-// mutex must outlive every thread that may still wait on it.
-std::mutex& mutexFor (const juce::String& lockName)
+// The in-process mutex of a lock name, shared by every FileLock of that name while one exists.
+std::shared_ptr<std::mutex> mutexFor (const juce::String& lockName)
 {
-    static std::mutex registryMutex;
-    static std::map<juce::String, std::mutex> mutexes;
-    const std::lock_guard<std::mutex> registryLock (registryMutex);
-    return mutexes[lockName];
+    return SharedService<std::mutex, juce::String>::acquire (lockName, [] { return std::make_shared<std::mutex>(); });
 }
 
 // Polls rather than using a timed mutex: glibc's timed lock goes through a call that the thread
@@ -36,7 +33,7 @@ FileLock::FileLock (const juce::String& lockName, std::chrono::milliseconds wait
     : processMutex (mutexFor (lockName)), interProcessLock (lockName)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
-    ownsProcessLock = lockBefore (processMutex, deadline);
+    ownsProcessLock = lockBefore (*processMutex, deadline);
 
     if (ownsProcessLock)
     {
@@ -52,6 +49,6 @@ FileLock::~FileLock()
         interProcessLock.exit();
 
     if (ownsProcessLock)
-        processMutex.unlock();
+        processMutex->unlock();
 }
 } // namespace Quillforge

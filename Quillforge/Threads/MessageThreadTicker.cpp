@@ -1,7 +1,8 @@
 #include "Quillforge/Threads/MessageThreadTicker.h"
 
+#include "Quillforge/Threads/SharedService.h"
+
 #include <atomic>
-#include <map>
 #include <vector>
 
 namespace Quillforge
@@ -11,11 +12,21 @@ namespace
 // One framework timer per rate for every ticker of the process. Each timer wakes the framework's
 // timer thread and posts to the message thread; a session with dozens of instances would pay
 // that dozens of times over, for ticks that are each a few loads and stores.
-class TickHub : private juce::Timer
+//
+// Lifetime: a SharedService keyed by rate. Each ticker's entry holds the hub of its rate, so the
+// hub outlives every ticker that may register with it, and goes with the last one. Its timer is
+// stopped by then (no entry is left to run), but the framework may already have picked it for a
+// callback on the message thread, so a hub let go on any other thread is deleted there.
+class TickHub : private juce::Timer, public std::enable_shared_from_this<TickHub>
 {
 public:
     explicit TickHub (int hz) : intervalHz (hz) {}
     ~TickHub() override { stopTimer(); }
+
+    static std::shared_ptr<TickHub> forRate (int hz)
+    {
+        return SharedService<TickHub>::acquire (hz, [hz] { return std::shared_ptr<TickHub> (new TickHub (hz), deleteOnMessageThread); });
+    }
 
     void add (std::shared_ptr<MessageThreadTicker::Entry> entry)
     {
@@ -39,6 +50,19 @@ public:
     }
 
 private:
+    static void deleteOnMessageThread (TickHub* hub)
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        {
+            delete hub;
+            return;
+        }
+        // Deleted once called, or with the message queue if that goes first: either way on a
+        // thread that no callback of this timer can be running on.
+        juce::MessageManager::callAsync ([owned = std::shared_ptr<TickHub> (hub)] {});
+    }
+
     void timerCallback() override;
 
     const int intervalHz;
@@ -46,35 +70,12 @@ private:
     std::vector<std::shared_ptr<MessageThreadTicker::Entry>> entries;
     std::vector<std::shared_ptr<MessageThreadTicker::Entry>> calling; // message thread only
 };
-
-class TickHubs : private juce::DeletedAtShutdown
-{
-public:
-    ~TickHubs() override { clearSingletonInstance(); }
-
-    TickHub& forRate (int hz)
-    {
-        const juce::ScopedLock sl (lock);
-        auto& hub = hubs[hz];
-        if (hub == nullptr)
-            hub = std::make_unique<TickHub> (hz);
-        return *hub;
-    }
-
-    JUCE_DECLARE_SINGLETON (TickHubs, false)
-
-private:
-    juce::CriticalSection lock;
-    std::map<int, std::unique_ptr<TickHub>> hubs;
-};
-
-JUCE_IMPLEMENT_SINGLETON (TickHubs)
 } // namespace
 
 class MessageThreadTicker::Entry : public std::enable_shared_from_this<Entry>
 {
 public:
-    Entry (std::function<void()> f, int hz) : tick (std::move (f)), hub (TickHubs::getInstance()->forRate (hz)) {}
+    Entry (std::function<void()> f, int hz) : tick (std::move (f)), hub (TickHub::forRate (hz)) {}
 
     void runTick()
     {
@@ -112,7 +113,7 @@ public:
         const juce::ScopedLock state (stateLock);
         detached = true;
         if (running.exchange (false))
-            hub.remove (this);
+            hub->remove (this);
     }
 
     bool isRunning() const noexcept { return running.load(); }
@@ -126,9 +127,9 @@ private:
             return;
         running.store (shouldRun);
         if (shouldRun)
-            hub.add (shared_from_this());
+            hub->add (shared_from_this());
         else
-            hub.remove (this);
+            hub->remove (this);
     }
 
     std::function<void()> tick;      // empty once detached; guarded by lock
@@ -136,11 +137,15 @@ private:
     bool detached = false;
     bool startedSinceTick = false; // a start arrived after the current (or last) tick began
     std::atomic<bool> running { false };
-    TickHub& hub;
+    const std::shared_ptr<TickHub> hub; // keeps the hub while this entry may register with it
 };
 
 void TickHub::timerCallback()
 {
+    // An entry let go in here may be the hub's last holder: the hub then goes as this returns,
+    // not while it still walks its list. (Empty if the last holder went on another thread: the
+    // deletion then waits in the message queue behind this callback.)
+    const auto keepAlive = weak_from_this().lock();
     {
         const juce::ScopedLock sl (lock);
         calling.assign (entries.begin(), entries.end());

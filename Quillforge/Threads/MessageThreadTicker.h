@@ -15,6 +15,11 @@ namespace Quillforge
 // Every ticker of one rate in the process is called from one framework timer, so forty instances
 // wake the message thread as often as one. A ticker that has nothing to tick for is paused rather
 // than left polling: an idle plug-in in a large session should cost its host nothing.
+//
+// Lifetime: the timer of a rate is a SharedService (a hub) that each ticker of that rate holds
+// from its construction to its own end, so the hub outlives every ticker; the first ticker of a
+// rate creates it and the last one lets it go. A tick in progress keeps the ticker's entry (not the
+// owner) alive until it returns.
 class MessageThreadTicker
 {
 public:

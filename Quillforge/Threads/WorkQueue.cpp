@@ -1,5 +1,7 @@
 #include "Quillforge/Threads/WorkQueue.h"
 
+#include "Quillforge/Threads/SharedService.h"
+
 #include <juce_core/juce_core.h>
 
 #include <condition_variable>
@@ -21,21 +23,6 @@ public:
         }
         waiting.notify_all();
         stopThread (-1);
-    }
-
-    // The process's worker, made when the first queue asks and gone with the last queue.
-    static std::shared_ptr<Worker> shared()
-    {
-        static std::mutex creation;
-        static std::weak_ptr<Worker> current;
-        const std::lock_guard<std::mutex> guard (creation);
-        auto worker = current.lock();
-        if (worker == nullptr)
-        {
-            worker = std::make_shared<Worker>();
-            current = worker;
-        }
-        return worker;
     }
 
     void post (const WorkQueue* owner, int kind, std::function<void()> work)
@@ -111,7 +98,7 @@ private:
     bool started = false, exiting = false;
 };
 
-WorkQueue::WorkQueue() : worker (Worker::shared()) {}
+WorkQueue::WorkQueue() : worker (SharedService<Worker>::acquire ([] { return std::make_shared<Worker>(); })) {}
 
 WorkQueue::~WorkQueue() { cancelAll(); }
 

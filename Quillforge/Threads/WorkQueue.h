@@ -10,9 +10,14 @@ namespace Quillforge
 inline constexpr const char* kWorkerThreadName = "Quillforge jobs";
 
 // Background jobs of one owner, run in the order posted. Every queue in the process shares a
-// single thread: a session with many instances pays for one thread, not one per instance. The
-// thread starts with the first job ever posted, sleeps without a timeout while no job is waiting,
-// and ends when the last queue goes, once the detached jobs still waiting have run.
+// single thread: a session with many instances pays for one thread, not one per instance.
+//
+// Lifetime: the thread is a SharedService. The first queue made creates it, every queue holds it,
+// and it goes with the last queue. It starts with the first job posted and sleeps without a timeout
+// while no job is waiting. The last queue's destruction waits for the detached jobs still waiting
+// (no queue owns them) because the library may be unloaded right after. Every other wait here is
+// for this queue's own jobs only, so a save, a prepare or a destruction never waits behind another
+// instance's job.
 //
 // Jobs of different owners share the thread's time, so a job must not wait long (a file lock of a
 // second or two is the most any job here may wait for) and must never wait for the message thread.
@@ -37,7 +42,9 @@ public:
     void cancel (int kind);
     void cancelAll();
 
-    // Waits until every job this queue posted before the call has finished; false on timeout.
+    // Waits until every job this queue posted before the call has finished; false on timeout. The
+    // thread runs every queue's jobs in turn, so this waits behind other owners' jobs too: for tests
+    // and tools, never for a save, a prepare or a destruction.
     bool waitUntilDone (int timeoutMs);
 
     WorkQueue (const WorkQueue&) = delete;

@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace Thudlantern::Testing
 {
 // Keeps the one job thread that every instance in the process shares busy, as another instance's
@@ -19,6 +21,7 @@ public:
             {
                 started.signal();
                 over.wait (10000);
+                ended.store (true);
             });
         started.wait (5000);
     }
@@ -27,8 +30,13 @@ public:
 
     void release() { over.signal(); }
 
+    // False once the job has ended: after release(), or on its own after ten seconds, which is how
+    // a caller that waited for it shows.
+    bool isHolding() const noexcept { return ! ended.load(); }
+
 private:
     juce::WaitableEvent started, over; // before the queue, whose destruction waits for the job
+    std::atomic<bool> ended { false };
     Quillforge::WorkQueue queue;
     JUCE_DECLARE_NON_COPYABLE (BusyJobThread)
 };
