@@ -3,7 +3,7 @@
 // and close. Hosts that deactivate and reactivate off the message thread do this routinely; a lost
 // wake-up leaves the knob follow-ups or the detection's countdown stopped until a window opens.
 #include "Processor/ThudlanternProcessor.h"
-#include "Quillforge/Threads/MessageThreadTicker.h"
+#include "Quillforge/Runtime/Threads/MessageThreadTicker.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>

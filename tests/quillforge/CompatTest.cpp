@@ -1,5 +1,5 @@
-#include "Quillforge/Compat/JuceCompat.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Compat/JuceCompat.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
 
 #include <gtest/gtest.h>
 

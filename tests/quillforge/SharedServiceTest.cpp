@@ -1,4 +1,4 @@
-#include "Quillforge/Threads/SharedService.h"
+#include "Quillforge/Runtime/Threads/SharedService.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillforge/Threads/WorkQueue.h"
+#include "Quillforge/Runtime/Threads/WorkQueue.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #include "Analysis/Spectrum/SharedTables.h"
 
-#include "Quillforge/Threads/SharedService.h"
+#include "Quillforge/Runtime/Threads/SharedService.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -9,8 +9,8 @@
 #include "Editor/Timing/FramePacer.h"
 #include "Editor/Timing/PacedDisplay.h"
 #include "Processor/AnalysisFeeds.h"
-#include "Quillforge/Buttons/SegmentButtons.h"
-#include "Quillforge/Compat/JuceCompat.h"
+#include "Quillforge/Kit/Buttons/SegmentButtons.h"
+#include "Quillforge/Kit/Compat/JuceCompat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
