@@ -66,7 +66,7 @@ namespace
 juce::Font fontFor (detail::CoreFontCache::Face face, float height)
 {
     const auto cache = detail::CoreFontCache::get();
-    return juce::Font (juce::FontOptions().withTypeface (cache->typeface (face)).withHeight (height * cache->heightScale (face)));
+    return juce::Font (Compat::FontOptions().withTypeface (cache->typeface (face)).withHeight (height * cache->heightScale (face)));
 }
 } // namespace
 

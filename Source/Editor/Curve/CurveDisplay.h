@@ -116,7 +116,7 @@ private:
     float dragStartX = 0;
     double dragStartHz = 0;
     bool wheelGestureOpen = false;
-    juce::TimedCallback wheelTimer;
+    Quillforge::Compat::TimedCallback wheelTimer;
 
     Layout::CurveStrip strip;
     // The strip's text widths at scale 1, measured from its fonts once per display.
