@@ -24,17 +24,14 @@ template <int tag> std::shared_ptr<Service<tag>> acquire (int key)
 
 TEST (SharedService, OneServicePerKeyWhileHeldAndNoneKeptAfterTheLastHolder)
 {
-    using Registry = Quillforge::SharedService<Service<1>>;
     auto first = acquire<1> (7);
     EXPECT_EQ (acquire<1> (7), first);
     EXPECT_NE (acquire<1> (8), first);
     EXPECT_EQ (acquire<1> (8)->key, 8);
-    EXPECT_EQ (Registry::find (7), first);
 
     const std::weak_ptr<Service<1>> watch = first;
     first.reset();
     EXPECT_TRUE (watch.expired()) << "the registry must not keep a service alive";
-    EXPECT_EQ (Registry::find (7), nullptr);
     EXPECT_EQ (acquire<1> (7)->key, 7) << "made again for the next holder";
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 namespace Quillforge
 {
@@ -44,15 +45,6 @@ public:
 
     // The service of one kind that has no key.
     template <typename Make> static std::shared_ptr<Service> acquire (Make&& make) { return acquire (Key {}, std::forward<Make> (make)); }
-
-    // The service of this key if some user holds it now; never makes one.
-    static std::shared_ptr<Service> find (const Key& key = Key {})
-    {
-        auto& shared = registry();
-        const std::lock_guard<std::mutex> guard (shared.mutex);
-        const auto it = shared.services.find (key);
-        return it == shared.services.end() ? nullptr : it->second.lock();
-    }
 
 private:
     struct Registry
