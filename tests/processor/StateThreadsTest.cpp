@@ -165,6 +165,10 @@ TEST (StateAcrossThreads, DestroyedOnAWorkerWhileTheMessageThreadRunsAFollowUp)
 // prepares, plays and destroys instances on a thread of its own meanwhile must never wait for that
 // job: each load leaves its restore queued behind it, the save must give the loaded state at once,
 // and the destruction drops what this instance queued without waiting for the other's.
+//
+// The destructions run while the message thread dispatches nothing: the framework's parameter-state
+// timer, which no owner can stop, would otherwise race with them (the test above covers a
+// destruction during a tick).
 TEST (SharedJobThread, AnotherInstanceHoldingItHoldsUpNoLoadSavePrepareOrDestruction)
 {
     ThudlanternProcessor source;
@@ -187,7 +191,7 @@ TEST (SharedJobThread, AnotherInstanceHoldingItHoldsUpNoLoadSavePrepareOrDestruc
             for (int i = 0; i < kRounds; ++i)
             {
                 auto& p = *instances[(size_t) i];
-                load (p, chunk);
+                p.setStateInformation (chunk.getData(), (int) chunk.getSize()); // no pumping: not the message thread
                 const auto resaved = xmlOf (p);
                 savedTheSnapshot[(size_t) i] =
                     resaved != nullptr && resaved->getStringAttribute (keys::kickSpectrumSnapshot) == snapshotText;
@@ -198,19 +202,22 @@ TEST (SharedJobThread, AnotherInstanceHoldingItHoldsUpNoLoadSavePrepareOrDestruc
                 juce::MidiBuffer midi;
                 p.processBlock (buffer, midi);
                 p.releaseResources();
-                instances[(size_t) i].reset();
             }
             finished.store (true);
         });
 
     const bool hostFinished = pumpMessagesUntil ([&] { return finished.load(); });
-    const bool stillHeld = otherInstance.isHolding();
     host.join();
+    const bool heldThroughTheCalls = otherInstance.isHolding();
+
+    std::thread ([&] { instances.clear(); }).join();
+    const bool heldThroughTheDestructions = otherInstance.isHolding();
     otherInstance.release();
     pumpMessages();
 
     EXPECT_TRUE (hostFinished);
-    EXPECT_TRUE (stillHeld) << "the host's calls waited for the other instance's job to end";
+    EXPECT_TRUE (heldThroughTheCalls) << "a load, save or prepare waited for the other instance's job to end";
+    EXPECT_TRUE (heldThroughTheDestructions) << "a destruction waited for the other instance's job to end";
     for (int i = 0; i < kRounds; ++i)
         EXPECT_TRUE (savedTheSnapshot[(size_t) i]) << "round " << i;
 }
