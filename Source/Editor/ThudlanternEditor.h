@@ -8,9 +8,9 @@
 #include "Editor/Window/CornerGrip.h"
 #include "Editor/Window/ResizeStandIn.h"
 #include "Editor/Window/WindowConstrainer.h"
-#include "Quillforge/Buttons/CubeToggle.h"
-#include "Quillforge/Knob/KnobSlider.h"
-#include "Quillforge/Panel/RenderedPanel.h"
+#include "Quillforge/Kit/Buttons/CubeToggle.h"
+#include "Quillforge/Kit/Knob/KnobSlider.h"
+#include "Quillforge/Kit/Panel/RenderedPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

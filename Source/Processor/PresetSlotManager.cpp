@@ -2,7 +2,7 @@
 
 #include "Processor/LoadedState.h"
 #include "Processor/ParameterIds.h"
-#include "Quillforge/HistoryManager.h"
+#include "Quillforge/Runtime/History/HistoryManager.h"
 
 namespace Thudlantern
 {

@@ -4,7 +4,7 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/StateChunk.h"
 #include "Processor/ThudlanternProcessor.h"
-#include "Quillforge/HistoryManager.h"
+#include "Quillforge/Runtime/History/HistoryManager.h"
 
 namespace id = Thudlantern::ParamIds;
 namespace keys = Thudlantern::StateKeys;

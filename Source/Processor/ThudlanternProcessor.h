@@ -19,9 +19,9 @@
 #include "Processor/ScopedFlag.h"
 #include "Processor/SidechainWatch.h"
 #include "Processor/StateLocks.h"
-#include "Quillforge/HistoryManager.h"
-#include "Quillforge/Threads/MessageThreadCall.h"
-#include "Quillforge/Threads/MessageThreadTicker.h"
+#include "Quillforge/Runtime/History/HistoryManager.h"
+#include "Quillforge/Runtime/Threads/MessageThreadCall.h"
+#include "Quillforge/Runtime/Threads/MessageThreadTicker.h"
 
 #include <array>
 #include <atomic>
