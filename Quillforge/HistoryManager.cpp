@@ -92,18 +92,6 @@ juce::ValueTree HistoryManager::stepForward()
     return undoList.back();
 }
 
-void HistoryManager::undo()
-{
-    if (auto state = stepBack(); state.isValid())
-        applyState (state);
-}
-
-void HistoryManager::redo()
-{
-    if (auto state = stepForward(); state.isValid())
-        applyState (state);
-}
-
 void HistoryManager::takePendingRecord()
 {
     // A gesture a host's thread ended a moment ago is recorded before the step, here and not
@@ -150,13 +138,6 @@ void HistoryManager::swapWithOther()
     const juce::ScopedLock sl (lock);
     std::swap (undoList, otherUndoList);
     std::swap (redoList, otherRedoList);
-}
-
-void HistoryManager::applyState (const juce::ValueTree& state)
-{
-    const bool wasRestoring = restoring.exchange (true);
-    replaceStateKeeping (*tree, state, excludedList);
-    restoring.store (wasRestoring);
 }
 
 juce::ValueTree keepingLiveValues (const juce::ValueTree& state, const std::vector<juce::RangedAudioParameter*>& kept)

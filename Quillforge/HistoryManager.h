@@ -36,13 +36,10 @@ public:
     void recordIfDueUnderListsLock();
 
     // Message thread: a step back or forward in the lists; returns the state to apply, or an
-    // invalid tree when there is no step. The owner applies it (applyState) while restoring.
+    // invalid tree when there is no step. The owner applies it while restoring, keeping the
+    // excluded parameters as they are (replaceStateKeeping).
     juce::ValueTree stepBack();
     juce::ValueTree stepForward();
-
-    // Message thread: stepBack or stepForward, applied at once.
-    void undo();
-    void redo();
 
     bool canUndo() const;
     bool canRedo() const;
@@ -56,9 +53,6 @@ public:
     void resetInactiveHistory (const juce::ValueTree& state);
     // A slot switch: the other slot's history becomes the active one.
     void swapWithOther();
-
-    // Replaces the live state with a stored one, leaving the excluded parameters as they are.
-    void applyState (const juce::ValueTree& state);
 
     size_t getNumUndoEntries() const;
 
