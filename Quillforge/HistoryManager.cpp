@@ -10,8 +10,8 @@ constexpr const char* parameterValueProperty = "value";
 } // namespace
 
 HistoryManager::HistoryManager (juce::AudioProcessorValueTreeState& t, const juce::StringArray& excludedIds,
-                                juce::CriticalSection& listsLock)
-    : tree (&t), lock (listsLock)
+                                juce::CriticalSection& listsLock, std::function<bool()> holdOff)
+    : tree (&t), lock (listsLock), holdingOff (std::move (holdOff))
 {
     for (const auto& parameterId : excludedIds)
         if (auto* parameter = t.getParameter (parameterId))
@@ -39,7 +39,7 @@ void HistoryManager::parameterValueChanged (int, float) {}
 
 void HistoryManager::parameterGestureChanged (int, bool gestureIsStarting)
 {
-    if (gestureIsStarting || restoring.load())
+    if (gestureIsStarting || holdingOff())
         return;
     recorder.trigger();
 }

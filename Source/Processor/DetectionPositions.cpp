@@ -3,7 +3,7 @@
 #include "Analysis/Snapshot/SpectrumSearch.h"
 #include "Processor/DetectionPositions.h"
 #include "Processor/ParameterIds.h"
-#include "Processor/ScopedFlag.h"
+#include "Processor/ScopedValue.h"
 
 #include <cmath>
 
@@ -37,9 +37,8 @@ RootPosition positionFrom (const CalibrationResultForUI& r, const juce::String& 
 }
 } // namespace
 
-DetectionPositions::DetectionPositions (juce::AudioProcessorValueTreeState& t, RootCalibrator& c, std::atomic<bool>& applying,
-                                        std::atomic<bool>& restoring, StateLocks& stateLocks)
-    : tree (t), calibrator (c), applyingPosition (applying), restoringState (restoring), locks (stateLocks)
+DetectionPositions::DetectionPositions (juce::AudioProcessorValueTreeState& t, RootCalibrator& c, StateLocks& stateLocks)
+    : tree (t), calibrator (c), locks (stateLocks)
 {
     // A new instance has found nothing yet, and its tree says so: without the keys its saved chunk
     // would load as one saved before the results existed, which takes the root as its sub position.
@@ -82,7 +81,7 @@ void DetectionPositions::applyPosition (const RootPosition& position)
         return;
 
     {
-        const ScopedFlag applying (applyingPosition);
+        const ScopedValue applying (setter, RootSetter::position);
         setParameterWithGesture (id::root, (float) position.rootIndex);
         setParameterWithGesture (id::oct, (float) position.octIndex);
         setParameterWithGesture (id::tune, position.tuneSemitones);
@@ -95,10 +94,7 @@ void DetectionPositions::applyPosition (const RootPosition& position)
 void DetectionPositions::clearRoot()
 {
     {
-        // The guard is shared with whole-state applications, which run one at a time under this lock.
-        const juce::ScopedLock oneAtATime (locks.application);
-        const ScopedFlag restoring (restoringState);
-        const ScopedFlag applying (applyingPosition);
+        const ScopedValue clearing (setter, RootSetter::clearing);
         setParameterWithGesture (id::root, 0.0f);
         setParameterWithGesture (id::oct, 1.0f);
         setParameterWithGesture (id::tune, 0.0f);
@@ -115,7 +111,7 @@ void DetectionPositions::setRootFromFrequency (double hz)
         return;
 
     const auto note = mapFrequencyToNote (hz);
-    const ScopedFlag applying (applyingPosition);
+    const ScopedValue applying (setter, RootSetter::position);
     for (const auto& [parameterId, value] : { std::pair { id::root, (float) note.rootIndex }, std::pair { id::oct, (float) note.octIndex },
                                               std::pair { id::tune, note.tuneSemitones } })
     {
@@ -242,7 +238,8 @@ RootPosition DetectionPositions::computePunch()
 
 void DetectionPositions::rootEditedByHand() noexcept
 {
-    if (published.detectionMode.load() != DetectionModes::sub || calibrator.getState() != RootCalibrator::kIdle || applyingPosition.load())
+    if (published.detectionMode.load() != DetectionModes::sub || calibrator.getState() != RootCalibrator::kIdle ||
+        setter.load() != RootSetter::user)
         return;
     published.detectionConfidence.store (0);
     published.detectionFinished.store (false);

@@ -15,15 +15,12 @@ namespace Thudlantern
 // Where detections put the carve: the sub and punch positions, stored in the parameter tree so
 // they travel with the project, the active detection mode, and what the status line says. The
 // user's own root, octave and tune edits are remembered as the active mode's position. Message
-// thread only.
+// thread only, apart from rootEditedByHand and rootSetter.
 class DetectionPositions
 {
 public:
-    // The two guards are the owner's: `applyingPosition` while root, oct and tune are set together
-    // (tune is then not reset), `restoringState` while the parameters change as a whole.
     // The positions live in the tree's own properties, read and written under `locks`.
-    DetectionPositions (juce::AudioProcessorValueTreeState& tree, RootCalibrator& calibrator, std::atomic<bool>& applyingPosition,
-                        std::atomic<bool>& restoringState, StateLocks& locks);
+    DetectionPositions (juce::AudioProcessorValueTreeState& tree, RootCalibrator& calibrator, StateLocks& locks);
 
     const DetectionStatus& status() const noexcept { return published; }
 
@@ -46,9 +43,20 @@ public:
     void sidechainChanged();
 
     // Root, octave or tune moved by the user or the host: a sub root they set by hand has no
-    // detection confidence any more. Any thread (atomics only); ignored while a detection runs or a
-    // position is being applied, whose own root changes keep their confidence.
+    // detection confidence any more. Any thread (atomics only); ignored while a detection runs or
+    // code sets the root, whose own root changes keep their confidence.
     void rootEditedByHand() noexcept;
+
+    // Who is setting root, oct and tune at the moment, for the root listener: the user (or a
+    // host), a position set as a whole (applyPosition, setRootFromFrequency: tune is not reset), or
+    // clearRoot (no position at all, so none is stored either). Any thread.
+    enum class RootSetter
+    {
+        user,
+        position,
+        clearing
+    };
+    RootSetter rootSetter() const noexcept { return setter.load(); }
 
     // After the tree was replaced as a whole (a loaded tree already has its positions: see
     // tidyLoadedState).
@@ -59,9 +67,10 @@ private:
 
     juce::AudioProcessorValueTreeState& tree;
     RootCalibrator& calibrator;
-    std::atomic<bool>& applyingPosition;
-    std::atomic<bool>& restoringState;
     StateLocks& locks;
     DetectionStatus published;
+    // Written on the message thread for the span of the operation that sets the root; read by the
+    // root listener on any thread.
+    std::atomic<RootSetter> setter { RootSetter::user };
 };
 } // namespace Thudlantern

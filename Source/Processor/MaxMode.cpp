@@ -21,8 +21,8 @@ bool nearEnd (const juce::RangedAudioParameter& parameter, float value)
 }
 } // namespace
 
-MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const std::atomic<bool>& restoringState, StateLocks& stateLocks)
-    : tree (t), restoring (restoringState), locks (stateLocks)
+MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const StateApplications& a, StateLocks& stateLocks)
+    : tree (t), applications (a), locks (stateLocks)
 {
     parameters = { tree.getParameter (id::depth), tree.getParameter (id::width), tree.getParameter (id::slope) };
     for (size_t i = 0; i < parameters.size(); ++i)
@@ -57,7 +57,7 @@ bool MaxMode::isAtMax() const
 
 void MaxMode::followMovedValues()
 {
-    if (restoring.load() || anyGestureActive())
+    if (applications.running() || anyGestureActive())
         return;
     updateFromValues (followValues[0].load(), followValues[1].load(), followValues[2].load());
 }
@@ -183,7 +183,7 @@ void MaxMode::parameterValueChanged (int parameterIndex, float normalisedValue)
     // The maxima themselves are never remembered: they are what max mode returns from.
     if (normalisedValue < 0.999f)
         followValues[(size_t) i].store (parameters[(size_t) i]->convertFrom0to1 (normalisedValue));
-    if (! gestureActive[(size_t) i].load() && ! restoring.load())
+    if (! gestureActive[(size_t) i].load() && ! applications.running())
         valueFollow.trigger();
 }
 

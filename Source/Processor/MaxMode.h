@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Processor/StateApplications.h"
 #include "Processor/StateLocks.h"
 #include "Quillforge/Threads/MessageThreadCall.h"
 
@@ -17,8 +18,8 @@ namespace Thudlantern
 class MaxMode : private juce::AudioProcessorParameter::Listener
 {
 public:
-    // `restoringState` is the owner's guard: while a whole state is applied nothing is followed.
-    MaxMode (juce::AudioProcessorValueTreeState& tree, const std::atomic<bool>& restoringState, StateLocks& locks);
+    // While a whole state is applied nothing is followed.
+    MaxMode (juce::AudioProcessorValueTreeState& tree, const StateApplications& applications, StateLocks& locks);
     ~MaxMode() override;
 
     bool isEnabled() const noexcept { return enabled.load(); }
@@ -46,7 +47,7 @@ private:
     void followMovedValues();
 
     juce::AudioProcessorValueTreeState& tree;
-    const std::atomic<bool>& restoring;
+    const StateApplications& applications;
     StateLocks& locks;
 
     // In depth, width, slope order. The saved and follow values are written from whichever thread

@@ -91,18 +91,9 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
             rootCalibrator.restoreSpectrum (*snapshot);
 }
 
-ThudlanternProcessor::ScopedStateApplication::ScopedStateApplication (ThudlanternProcessor& processor)
-    : owner (processor), restoring (processor.restoringState), historyWasRestoring (processor.history.isRestoring())
+ThudlanternProcessor::ScopedStateApplication::ScopedStateApplication (ThudlanternProcessor& processor) : guard (processor.applications)
 {
-    owner.stateGeneration.fetch_add (1);
-    owner.history.setRestoring (true);
-    owner.releaseHandOver.cancel(); // the state brings its own release
-}
-
-ThudlanternProcessor::ScopedStateApplication::~ScopedStateApplication()
-{
-    owner.history.setRestoring (historyWasRestoring);
-    owner.releaseSyncFromState.store (true);
+    processor.releaseHandOver.cancel(); // the state brings its own release
 }
 
 void ThudlanternProcessor::applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget)

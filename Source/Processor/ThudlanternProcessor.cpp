@@ -92,8 +92,8 @@ void ThudlanternProcessor::followRootChange()
 {
     if (tuneResetPending())
         resetTuneToZero();
-    tuneResetGeneration.store (0);
-    if (rootChangedPending.exchange (false) && ! restoringState.load())
+    tuneResetFor.store (0);
+    if (rootChangedPending.exchange (false) && ! applications.running())
         positions.storeCurrentAsPosition();
 }
 
@@ -152,9 +152,11 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     const auto& releaseRange = releaseParameter->getNormalisableRange();
     const bool syncOn = valueOf (raw.releaseSync) > 0.5f;
     // Only the user's switch keeps the synced time; a state that arrives with sync off brings its
-    // own release. The exchange runs first so a finished application is always consumed.
-    if (releaseSyncFromState.exchange (false) || restoringState.load())
+    // own release.
+    const auto seen = applications.current();
+    if (seen != lastApplications || (seen & 1u) != 0)
     {
+        lastApplications = seen;
         lastReleaseSync = syncOn;
         releaseHandOver.forget();
     }
@@ -330,8 +332,8 @@ void ThudlanternProcessor::resetTuneToZero()
 
 bool ThudlanternProcessor::tuneResetPending() const noexcept
 {
-    const auto queuedFor = tuneResetGeneration.load();
-    return queuedFor != 0 && queuedFor == stateGeneration.load();
+    const auto queuedFor = tuneResetFor.load();
+    return queuedFor != 0 && queuedFor == applications.current() + 1;
 }
 
 void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, float)
@@ -349,20 +351,21 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     positions.rootEditedByHand();
 
     if (parameterId == id::tune)
-        tuneResetGeneration.store (0);
+        tuneResetFor.store (0);
 
-    // Read before the guards: a state application raises its guard first and then counts, so a
-    // change that saw no guard is tagged with a count the application makes stale.
-    const auto generation = stateGeneration.load();
+    // One read tells both whether a state is being applied (odd) and which count a queued reset is
+    // tagged with: an application that starts after this read moves the count on and voids it.
+    const auto seen = applications.current();
+    const bool applying = (seen & 1u) != 0;
 
     // A new root note always starts from 0 st of tune, unless code sets all three together. A state
     // being applied sets tune itself, and may list it before the root.
-    const bool resetsTune = isRoot && ! applyingPosition.load() && ! restoringState.load();
+    const bool resetsTune = isRoot && ! applying && positions.rootSetter() == Thudlantern::DetectionPositions::RootSetter::user;
     if (Quillforge::isMessageThread())
     {
         if (resetsTune)
             resetTuneToZero();
-        if (restoringState.load())
+        if (applications.running() || positions.rootSetter() == Thudlantern::DetectionPositions::RootSetter::clearing)
             return;
         // The framework holds this parameter's listener lock here, a whole-state application holds
         // `application` while it sets parameters, and a save holds `contents` while it copies the
@@ -382,7 +385,7 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     }
 
     if (resetsTune)
-        tuneResetGeneration.store (generation);
+        tuneResetFor.store (seen + 1);
     rootChangedPending.store (true);
     // Host automation arrives here on the audio thread: only flags, the message thread does the rest.
     zoneFollowUp.trigger();

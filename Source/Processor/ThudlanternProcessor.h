@@ -16,8 +16,8 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/PresetSlotManager.h"
 #include "Processor/ReleaseHandOver.h"
-#include "Processor/ScopedFlag.h"
 #include "Processor/SidechainWatch.h"
+#include "Processor/StateApplications.h"
 #include "Processor/StateLocks.h"
 #include "Quillforge/HistoryManager.h"
 #include "Quillforge/Threads/MessageThreadCall.h"
@@ -71,11 +71,6 @@ public:
     void toggleDelta();
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
-
-    // Whether code is setting root, oct and tune together (a detected or stored position), and
-    // whether a whole state is being applied; listeners of the editor hold off while either holds.
-    bool isApplyingPosition() const noexcept { return applyingPosition.load(); }
-    bool isRestoringState() const noexcept { return restoringState.load(); }
 
     //==============================================================================
     // Detection requests and the root from a frequency (message thread).
@@ -153,19 +148,15 @@ private:
     bool tuneResetPending() const noexcept;
 
     // Everything that replaces parameters as a whole (a load, a slot switch, undo and redo) runs
-    // inside one of these: listeners and the history hold off, a tune reset queued before it is
-    // void (the applied state brings its own tune), and the audio thread takes the release-sync
-    // state it finds afterwards as given instead of as the user's switch.
+    // inside one of these: it counts the application (see StateApplications), and drops a release
+    // time the audio thread offered the knob before it (the state brings its own release).
     class ScopedStateApplication
     {
     public:
         explicit ScopedStateApplication (ThudlanternProcessor& processor);
-        ~ScopedStateApplication();
 
     private:
-        ThudlanternProcessor& owner;
-        Thudlantern::ScopedFlag restoring;
-        const bool historyWasRestoring;
+        const Thudlantern::StateApplications::Guard guard;
         JUCE_DECLARE_NON_COPYABLE (ScopedStateApplication)
     };
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed);
@@ -173,9 +164,9 @@ private:
 
     juce::AudioProcessorValueTreeState parameters;
 
-    // Guards for listeners while code sets several parameters as one change.
-    std::atomic<bool> applyingPosition { false };
-    std::atomic<bool> restoringState { false };
+    // Counts the whole states applied; raised only by ScopedStateApplication, under
+    // stateLocks.application.
+    Thudlantern::StateApplications applications;
 
     // Who may read and write which part of the saved state, from which thread.
     mutable Thudlantern::StateLocks stateLocks;
@@ -186,7 +177,7 @@ private:
     // Kick analysis; constructed in this order, destroyed (threads joined) in reverse.
     Thudlantern::DetectionStatistics statistics;
     Thudlantern::RootCalibrator rootCalibrator;
-    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, applyingPosition, restoringState, stateLocks };
+    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, stateLocks };
     Thudlantern::BassCoverAnalyzer bassSpectrumAnalyzer;
     Thudlantern::LiveSpectrumAnalyzer kickSpectrumAnalyzer { Thudlantern::kKickSpectrumThreadName };
 
@@ -207,22 +198,21 @@ private:
     };
     AnalysisTap analysisTap { *this };
 
-    Quillforge::HistoryManager history { parameters, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta }, stateLocks.contents };
+    Quillforge::HistoryManager history { parameters,
+                                         { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta },
+                                         stateLocks.contents,
+                                         [this] { return applications.running(); } };
     Thudlantern::PresetSlotManager slots { parameters, &history };
 
-    Thudlantern::MaxMode maxMode { parameters, restoringState, stateLocks };
+    Thudlantern::MaxMode maxMode { parameters, applications, stateLocks };
     // Tune reset and position store after a root change off the message thread.
     Quillforge::MessageThreadCall zoneFollowUp { [this] { followRootChange(); } };
 
-    // Counts the states applied as a whole. A tune reset queued by a root change on another thread
-    // is tagged with the count it saw (0: none queued) and is void once another state was applied,
-    // so it can never land on the wrong side of a load.
-    std::atomic<juce::uint32> stateGeneration { 1 };
-    std::atomic<juce::uint32> tuneResetGeneration { 0 };
+    // A tune reset queued by a root change on another thread: the application count the change
+    // saw, plus one (0: none queued). Once another state has been applied the count has moved on
+    // and the reset is void, so it can never land on the wrong side of a load.
+    std::atomic<Thudlantern::StateApplications::Count> tuneResetFor { 0 };
     std::atomic<bool> rootChangedPending { false };
-    // Raised when a state application ends; the audio thread then takes the release-sync state as
-    // it finds it, so a restored "sync off" never overwrites the restored release.
-    std::atomic<bool> releaseSyncFromState { false };
 
     struct RawParameters
     {
@@ -253,6 +243,9 @@ private:
     Thudlantern::DuckingEngine engine;
     double lastTempo = 120.0;
     bool lastReleaseSync = false;
+    // The application count of the last block: when it moved, or while it is odd, the release
+    // sync the audio thread finds is the state's, not the user's switch.
+    Thudlantern::StateApplications::Count lastApplications = 0;
 
     // The release time the knob takes over when sync is switched off; the message thread writes it.
     Thudlantern::ReleaseHandOver releaseHandOver { *parameters.getParameter (Thudlantern::ParamIds::release) };

@@ -149,6 +149,25 @@ TEST_F (DetectionPositionsTest, SwitchingToPunchWithoutASnapshotClearsTheRoot)
     EXPECT_NEAR (plainValue (processor, id::tune), 0.2f, 1e-3f);
 }
 
+// Code that sets the root is not a whole state being applied: a cleared root, like an applied
+// position, is a step the user can undo, and undoing it brings the mode back with the root.
+TEST_F (DetectionPositionsTest, AClearedRootIsOneUndoStep)
+{
+    processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.2f, 90));
+    pumpMessages();
+    processor.getPositions().toggleDetectionMode(); // no snapshot: the root is cleared
+    pumpMessages();
+    ASSERT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
+
+    processor.undo();
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
+    EXPECT_NEAR (plainValue (processor, id::tune), 0.2f, 1e-3f);
+    EXPECT_EQ (processor.getDetectionStatus().detectionMode.load(), modes::sub);
+    processor.redo();
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
+    EXPECT_EQ (processor.getDetectionStatus().detectionMode.load(), modes::punch);
+}
+
 TEST_F (DetectionPositionsTest, StoredIndicesOutOfRangeReadAsZero)
 {
     auto& state = processor.getParameterTree().state;
