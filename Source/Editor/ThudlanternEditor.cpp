@@ -21,11 +21,6 @@ namespace id = Thudlantern::ParamIds;
 // timer belongs to the message thread and is started and read there without its lock.
 juce::Image decode (const void* data, int size) { return juce::ImageFileFormat::loadFrom (data, (size_t) size); }
 
-float rawValue (ThudlanternProcessor& p, const char* parameterId)
-{
-    return p.getParameterTree().getRawParameterValue (parameterId)->load();
-}
-
 const juce::StringArray& divisionIds()
 {
     static const juce::StringArray ids { id::releaseSyncDivision };
@@ -125,7 +120,7 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     width.updateText();
     hpf.updateText();
 
-    updateReleaseAttachment (rawValue (processor, id::releaseSync) > 0.5f);
+    updateReleaseAttachment (processor.getReleaseSync().knobShowsDivision());
 
     addAndMakeVisible (syncToggle);
     syncAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (tree, id::releaseSync, syncToggle);
@@ -246,10 +241,7 @@ void ThudlanternEditor::installTuneTexts()
     tune.valueFromTextFunction = [] (const juce::String& t) { return t.getDoubleValue(); };
 }
 
-float ThudlanternEditor::releaseDivisionMs (int index) const
-{
-    return Thudlantern::divisionToMs (index, Thudlantern::usableTempo (processor.getMeters().tempoBpm.load()));
-}
+float ThudlanternEditor::releaseDivisionMs (int index) const { return processor.getReleaseSync().divisionMs (index); }
 
 void ThudlanternEditor::updateReleaseAttachment (bool sync)
 {
@@ -279,13 +271,13 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
         release.setNormalisableRange ({ range.start, range.end, range.interval, range.skew });
         release.textFromValueFunction = [this] (double v)
         {
-            const double bpm = Thudlantern::usableTempo (processor.getMeters().tempoBpm.load());
+            const double bpm = processor.getReleaseSync().knobTempo();
             return juce::String (Thudlantern::kDivisionNames[(size_t) Thudlantern::nearestDivision ((float) v, bpm)]);
         };
-        release.setValue (releaseDivisionMs ((int) rawValue (processor, id::releaseSyncDivision)), juce::dontSendNotification);
+        release.setValue (processor.getReleaseSync().knobDivisionMs(), juce::dontSendNotification);
         release.onValueChange = [this]
         {
-            const double bpm = Thudlantern::usableTempo (processor.getMeters().tempoBpm.load());
+            const double bpm = processor.getReleaseSync().knobTempo();
             const int i = Thudlantern::nearestDivision ((float) release.getValue(), bpm);
             const float snapped = Thudlantern::divisionToMs (i, bpm);
             if (! juce::approximatelyEqual (release.getValue(), (double) snapped))
@@ -310,7 +302,7 @@ void ThudlanternEditor::updateReleaseAttachment (bool sync)
         // nearest division to the knob's end is another one.
         release.onTextTyped = [this] (const juce::String& text)
         {
-            const auto bpm = Thudlantern::usableTempo (processor.getMeters().tempoBpm.load());
+            const auto bpm = processor.getReleaseSync().knobTempo();
             if (const auto i = Thudlantern::divisionFromText (text, bpm))
             {
                 const juce::Slider::ScopedDragNotification gesture (release);
@@ -366,12 +358,13 @@ void ThudlanternEditor::setReleaseDivision (int index)
 void ThudlanternEditor::timerCallback()
 {
     bool changed = false;
-    const bool sync = rawValue (processor, id::releaseSync) > 0.5f;
+    const auto& releaseSync = processor.getReleaseSync();
+    const bool sync = releaseSync.knobShowsDivision();
     changed |= sync != lastReleaseSync;
     updateReleaseAttachment (sync);
     if (sync)
     {
-        const double synced = releaseDivisionMs ((int) rawValue (processor, id::releaseSyncDivision));
+        const double synced = releaseSync.knobDivisionMs();
         changed |= synced != release.getValue();
         release.setValue (synced, juce::dontSendNotification);
         release.updateText();

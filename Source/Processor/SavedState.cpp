@@ -74,7 +74,7 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
         slots.loadSlotsFrom (*xml, slotAIsActive, state);
     }
     {
-        const ScopedStateApplication application (*this);
+        const Thudlantern::StateApplications::Guard application (applications);
         parameters.replaceState (state);
     }
     positions.syncFromTree();
@@ -89,11 +89,6 @@ void ThudlanternProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml->hasAttribute (keys::kickSpectrumSnapshot))
         if (auto snapshot = Thudlantern::decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot)))
             rootCalibrator.restoreSpectrum (*snapshot);
-}
-
-ThudlanternProcessor::ScopedStateApplication::ScopedStateApplication (ThudlanternProcessor& processor) : guard (processor.applications)
-{
-    processor.releaseHandOver.cancel(); // the state brings its own release
 }
 
 void ThudlanternProcessor::applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget)
@@ -111,7 +106,7 @@ void ThudlanternProcessor::applyFromMessageThread (const std::function<juce::Val
         stateInFlight = Quillforge::keepingLiveValues (target, history.getExcluded());
     }
     {
-        const ScopedStateApplication application (*this);
+        const Thudlantern::StateApplications::Guard application (applications);
         Quillforge::replaceStateKeeping (parameters, target, history.getExcluded());
     }
     positions.syncFromTree();

@@ -4,7 +4,6 @@
 
 #include "Analysis/Spectrum/DisplayTilt.h"
 #include "Engine/CarveFrequency.h"
-#include "Engine/ReleaseTiming.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
 
@@ -43,16 +42,12 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     raw.width = fetch (id::width);
     raw.slope = fetch (id::slope);
     raw.attack = fetch (id::attack);
-    raw.release = fetch (id::release);
-    raw.releaseSync = fetch (id::releaseSync);
-    raw.releaseSyncDivision = fetch (id::releaseSyncDivision);
     raw.bypass = fetch (id::bypass);
     raw.delta = fetch (id::delta);
     raw.hpf = fetch (id::hpf);
     raw.length = fetch (id::length);
     bypassParameter = parameters.getParameter (id::bypass);
     deltaParameter = parameters.getParameter (id::delta);
-    releaseParameter = parameters.getParameter (id::release);
 
     // Every parameter: a change from a host's thread while the audio is stopped has to wake the
     // ticker that finishes what the listeners only flagged.
@@ -108,7 +103,7 @@ void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpected
     bassSpectrumAnalyzer.prepare (sampleRate);
     kickSpectrumAnalyzer.prepare (sampleRate);
     engine.prepare (sampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), valueOf (raw.bypass) > 0.5f, valueOf (raw.delta) > 0.5f);
-    lastReleaseSync = valueOf (raw.releaseSync) > 0.5f;
+    releaseSync.prepare();
 }
 
 void ThudlanternProcessor::releaseResources()
@@ -148,25 +143,7 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     settings.hostPlaying = position == nullptr || position->getIsPlaying();
 
     const auto hostBpm = position != nullptr ? position->getBpm() : juce::Optional<double>();
-    const auto tempo = Thudlantern::resolveTempo (hostBpm.hasValue(), hostBpm.orFallback (0.0), lastTempo);
-    const auto& releaseRange = releaseParameter->getNormalisableRange();
-    const bool syncOn = valueOf (raw.releaseSync) > 0.5f;
-    // Only the user's switch keeps the synced time; a state that arrives with sync off brings its
-    // own release.
-    const auto seen = applications.current();
-    if (seen != lastApplications || (seen & 1u) != 0)
-    {
-        lastApplications = seen;
-        lastReleaseSync = syncOn;
-        releaseHandOver.forget();
-    }
-    const auto release = Thudlantern::resolveRelease (syncOn, lastReleaseSync, tempo, integerPart (raw.releaseSyncDivision),
-                                                      valueOf (raw.release), releaseRange.start, releaseRange.end);
-    // The knob keeps the last synced time when sync is switched off, so the release the user
-    // heard does not jump; the audio thread holds that time until the knob shows it.
-    if (release.writeReleaseParameter)
-        releaseHandOver.offer (release.releaseMs);
-    settings.releaseMs = syncOn ? release.releaseMs : releaseHandOver.releaseWhileSyncOff (release.releaseMs);
+    settings.releaseMs = releaseSync.blockReleaseMs (hostBpm.hasValue(), hostBpm.orFallback (0.0));
     return settings;
 }
 
@@ -211,7 +188,7 @@ void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBy
     meters.headroomDb.store (engine.headroomDb());
     meters.duckAmount.store (result.duckAmount);
     meters.kickHitCount.store (engine.duckDetector().tracker().onsetCount());
-    meters.tempoBpm.store (lastTempo);
+    meters.tempoBpm.store (releaseSync.blockTempo());
     meters.raisePeaks (result.sidechainPeak, result.carveBandPeak);
 
     // A new sidechain starts the detection's listening afresh: its background level and any onset
@@ -309,7 +286,7 @@ void ThudlanternProcessor::displayClosed()
 
 void ThudlanternProcessor::runMessageThreadWork()
 {
-    releaseHandOver.deliver();
+    releaseSync.deliver();
     if (sidechainWatch.takeChange())
         positions.sidechainChanged();
     zoneFollowUp.runIfDue();

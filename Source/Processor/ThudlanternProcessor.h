@@ -15,7 +15,7 @@
 #include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/PresetSlotManager.h"
-#include "Processor/ReleaseHandOver.h"
+#include "Processor/ReleaseSync.h"
 #include "Processor/SidechainWatch.h"
 #include "Processor/StateApplications.h"
 #include "Processor/StateLocks.h"
@@ -71,6 +71,9 @@ public:
     void toggleDelta();
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+
+    // When the release knob shows a division, and which (message thread).
+    const Thudlantern::ReleaseSync& getReleaseSync() const noexcept { return releaseSync; }
 
     //==============================================================================
     // Detection requests and the root from a frequency (message thread).
@@ -147,25 +150,13 @@ private:
     // reached the tree yet. Any thread.
     bool tuneResetPending() const noexcept;
 
-    // Everything that replaces parameters as a whole (a load, a slot switch, undo and redo) runs
-    // inside one of these: it counts the application (see StateApplications), and drops a release
-    // time the audio thread offered the knob before it (the state brings its own release).
-    class ScopedStateApplication
-    {
-    public:
-        explicit ScopedStateApplication (ThudlanternProcessor& processor);
-
-    private:
-        const Thudlantern::StateApplications::Guard guard;
-        JUCE_DECLARE_NON_COPYABLE (ScopedStateApplication)
-    };
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed);
     void render (juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
     juce::AudioProcessorValueTreeState parameters;
 
-    // Counts the whole states applied; raised only by ScopedStateApplication, under
-    // stateLocks.application.
+    // Counts the whole states applied (a load, a slot switch, undo and redo); each replaces the
+    // parameters inside its guard, under stateLocks.application.
     Thudlantern::StateApplications applications;
 
     // Who may read and write which part of the saved state, from which thread.
@@ -223,9 +214,6 @@ private:
         std::atomic<float>* width = nullptr;
         std::atomic<float>* slope = nullptr;
         std::atomic<float>* attack = nullptr;
-        std::atomic<float>* release = nullptr;
-        std::atomic<float>* releaseSync = nullptr;
-        std::atomic<float>* releaseSyncDivision = nullptr;
         std::atomic<float>* bypass = nullptr;
         std::atomic<float>* delta = nullptr;
         std::atomic<float>* hpf = nullptr;
@@ -234,21 +222,15 @@ private:
     RawParameters raw;
     juce::RangedAudioParameter* bypassParameter = nullptr;
     juce::RangedAudioParameter* deltaParameter = nullptr;
-    juce::RangedAudioParameter* releaseParameter = nullptr;
 
     Thudlantern::MetersRecord meters;
     Thudlantern::SidechainWatch sidechainWatch;
 
     // Audio thread only (sized in prepareToPlay).
     Thudlantern::DuckingEngine engine;
-    double lastTempo = 120.0;
-    bool lastReleaseSync = false;
-    // The application count of the last block: when it moved, or while it is odd, the release
-    // sync the audio thread finds is the state's, not the user's switch.
-    Thudlantern::StateApplications::Count lastApplications = 0;
 
-    // The release time the knob takes over when sync is switched off; the message thread writes it.
-    Thudlantern::ReleaseHandOver releaseHandOver { *parameters.getParameter (Thudlantern::ParamIds::release) };
+    // The release the engine uses, and the knob's hand-over when sync is switched off.
+    Thudlantern::ReleaseSync releaseSync { parameters, applications, meters.tempoBpm };
     // Between prepareToPlay and releaseResources: the only time an audio thread may call in.
     std::atomic<bool> audioActive { false };
     std::atomic<int> openDisplays { 0 }; // changed on the message thread, read by prepare and release too
