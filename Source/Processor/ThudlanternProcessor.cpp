@@ -6,6 +6,7 @@
 #include "Engine/CarveFrequency.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
+#include "Processor/StateChunk.h"
 
 namespace id = Thudlantern::ParamIds;
 
@@ -88,7 +89,7 @@ void ThudlanternProcessor::followRootChange()
     if (tuneResetPending())
         resetTuneToZero();
     tuneResetFor.store (0);
-    if (rootChangedPending.exchange (false) && ! applications.running())
+    if (rootChangedPending.exchange (false) && ! savedState.applications().running())
         positions.storeCurrentAsPosition();
 }
 
@@ -291,7 +292,7 @@ void ThudlanternProcessor::runMessageThreadWork()
         positions.sidechainChanged();
     zoneFollowUp.runIfDue();
     maxMode.runFollowUps();
-    history.recordIfDue();
+    savedState.runFollowUps();
 
     messageThreadWork.pauseIfIdle ([this] { return audioActive.load(); });
 }
@@ -301,17 +302,28 @@ void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHo
 void ThudlanternProcessor::toggleDelta() { deltaParameter->setValueNotifyingHost (deltaParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
 
 //==============================================================================
-void ThudlanternProcessor::resetTuneToZero()
+bool ThudlanternProcessor::isStateChunk (const void* data, int sizeInBytes)
 {
-    auto* tune = parameters.getParameter (id::tune);
-    tune->setValueNotifyingHost (tune->convertTo0to1 (0.0f));
+    return Thudlantern::readStateChunk (data, sizeInBytes) != nullptr;
 }
 
-bool ThudlanternProcessor::tuneResetPending() const noexcept
+void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto queuedFor = tuneResetFor.load();
-    return queuedFor != 0 && queuedFor == applications.current() + 1;
+    // A tune reset still queued after a root change belongs in the saved state.
+    if (Quillforge::isMessageThread())
+        zoneFollowUp.runIfDue();
+    savedState.save (destData,
+                     [this] (juce::XmlElement& live)
+                     {
+                         // Saved from another thread, the reset may still be queued; the state must
+                         // hold what plays.
+                         if (tuneResetPending())
+                             if (auto* tune = live.getChildByAttribute (Thudlantern::StateKeys::parameterIdProperty, id::tune))
+                                 tune->setAttribute (Thudlantern::StateKeys::parameterValue, 0.0);
+                     });
 }
+
+void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes) { savedState.load (data, sizeInBytes); }
 
 void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, float)
 {
@@ -332,6 +344,7 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
 
     // One read tells both whether a state is being applied (odd) and which count a queued reset is
     // tagged with: an application that starts after this read moves the count on and voids it.
+    const auto& applications = savedState.applications();
     const auto seen = applications.current();
     const bool applying = (seen & 1u) != 0;
 
@@ -344,18 +357,11 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
             resetTuneToZero();
         if (applications.running() || positions.rootSetter() == Thudlantern::DetectionPositions::RootSetter::clearing)
             return;
-        // The framework holds this parameter's listener lock here, a whole-state application holds
-        // `application` while it sets parameters, and a save holds `contents` while it copies the
-        // tree (which takes the tree's own lock, held in turn while a load sets parameters): waiting
-        // for either here could deadlock with a host's thread. While one is busy, the follow-up
-        // stores the position after it.
-        const juce::ScopedTryLock application (stateLocks.application);
-        const juce::ScopedTryLock contents (stateLocks.contents);
-        if (application.isLocked() && contents.isLocked())
-        {
-            positions.storeCurrentAsPosition();
+        // The framework holds this parameter's listener lock here, which a host's load or save on
+        // another thread may be waiting for while it holds the saved state's locks: while those
+        // are busy, the follow-up stores the position after them.
+        if (positions.tryStoreCurrentAsPosition())
             return;
-        }
         rootChangedPending.store (true);
         zoneFollowUp.trigger();
         return;
@@ -366,6 +372,18 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     rootChangedPending.store (true);
     // Host automation arrives here on the audio thread: only flags, the message thread does the rest.
     zoneFollowUp.trigger();
+}
+
+void ThudlanternProcessor::resetTuneToZero()
+{
+    auto* tune = parameters.getParameter (id::tune);
+    tune->setValueNotifyingHost (tune->convertTo0to1 (0.0f));
+}
+
+bool ThudlanternProcessor::tuneResetPending() const noexcept
+{
+    const auto queuedFor = tuneResetFor.load();
+    return queuedFor != 0 && queuedFor == savedState.applications().current() + 1;
 }
 
 //==============================================================================

@@ -14,18 +14,13 @@
 #include "Processor/MaxMode.h"
 #include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
-#include "Processor/PresetSlotManager.h"
 #include "Processor/ReleaseSync.h"
+#include "Processor/SavedState.h"
 #include "Processor/SidechainWatch.h"
-#include "Processor/StateApplications.h"
-#include "Processor/StateLocks.h"
-#include "Quillforge/HistoryManager.h"
 #include "Quillforge/Threads/MessageThreadCall.h"
 #include "Quillforge/Threads/MessageThreadTicker.h"
 
-#include <array>
 #include <atomic>
-#include <functional>
 #include <mutex>
 
 class ThudlanternProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
@@ -83,15 +78,15 @@ public:
 
     //==============================================================================
     // A/B slots (message thread; the getters from any thread).
-    bool isSlotAActive() const;
-    void switchSlot();
-    void copySlotToOther();
-    juce::ValueTree getSlot (bool a) const;
+    bool isSlotAActive() const { return savedState.isSlotAActive(); }
+    void switchSlot() { savedState.switchSlot(); }
+    void copySlotToOther() { savedState.copySlotToOther(); }
+    juce::ValueTree getSlot (bool a) const { return savedState.getSlot (a); }
 
     // Undo history of the active slot (message thread).
-    void undo();
-    void redo();
-    const Quillforge::HistoryManager& getHistory() const noexcept { return history; }
+    void undo() { savedState.undo(); }
+    void redo() { savedState.redo(); }
+    const Quillforge::HistoryManager& getHistory() const noexcept { return savedState.history(); }
 
     // Max mode: depth, width and slope at their maxima, and back (message thread).
     void toggleMax() { maxMode.toggle(); }
@@ -110,6 +105,7 @@ public:
 
     // Detection results for the editor; written on the message thread.
     const Thudlantern::DetectionStatus& getDetectionStatus() const noexcept { return positions.status(); }
+    int getDetectionMode() const noexcept { return savedState.detectionMode(); } // DetectionModes; any thread
 
     // Where the calibrator's cycle stands, for the status line (message thread).
     struct CalibratorView
@@ -143,32 +139,21 @@ private:
     void parameterChanged (const juce::String& parameterId, float newValue) override;
     void resetTuneToZero();
     void followRootChange();
-    // A slot switch, undo or redo: `takeTarget` moves the stored states (under the contents lock)
-    // and returns the state to apply, or an invalid tree when there is nothing to apply.
-    void applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget);
     // Whether the engine must carve with tune 0 because a root change queued a reset that has not
     // reached the tree yet. Any thread.
     bool tuneResetPending() const noexcept;
-
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed);
     void render (juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
     juce::AudioProcessorValueTreeState parameters;
 
-    // Counts the whole states applied (a load, a slot switch, undo and redo); each replaces the
-    // parameters inside its guard, under stateLocks.application.
-    Thudlantern::StateApplications applications;
-
-    // Who may read and write which part of the saved state, from which thread.
-    mutable Thudlantern::StateLocks stateLocks;
-    // While a whole state is being applied, the state it brings: what a save in the meantime
-    // writes. Guarded by stateLocks.contents.
-    juce::ValueTree stateInFlight;
-
     // Kick analysis; constructed in this order, destroyed (threads joined) in reverse.
     Thudlantern::DetectionStatistics statistics;
     Thudlantern::RootCalibrator rootCalibrator;
-    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, stateLocks };
+    // Everything a saved chunk holds besides the parameter values, and the one way whole states
+    // are applied; before everything that reads or writes those parts.
+    Thudlantern::SavedState savedState { parameters, rootCalibrator };
+    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, savedState };
     Thudlantern::BassCoverAnalyzer bassSpectrumAnalyzer;
     Thudlantern::LiveSpectrumAnalyzer kickSpectrumAnalyzer { Thudlantern::kKickSpectrumThreadName };
 
@@ -189,13 +174,7 @@ private:
     };
     AnalysisTap analysisTap { *this };
 
-    Quillforge::HistoryManager history { parameters,
-                                         { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta },
-                                         stateLocks.contents,
-                                         [this] { return applications.running(); } };
-    Thudlantern::PresetSlotManager slots { parameters, &history };
-
-    Thudlantern::MaxMode maxMode { parameters, applications, stateLocks };
+    Thudlantern::MaxMode maxMode { parameters, savedState };
     // Tune reset and position store after a root change off the message thread.
     Quillforge::MessageThreadCall zoneFollowUp { [this] { followRootChange(); } };
 
@@ -230,7 +209,7 @@ private:
     Thudlantern::DuckingEngine engine;
 
     // The release the engine uses, and the knob's hand-over when sync is switched off.
-    Thudlantern::ReleaseSync releaseSync { parameters, applications, meters.tempoBpm };
+    Thudlantern::ReleaseSync releaseSync { parameters, savedState.applications(), meters.tempoBpm };
     // Between prepareToPlay and releaseResources: the only time an audio thread may call in.
     std::atomic<bool> audioActive { false };
     std::atomic<int> openDisplays { 0 }; // changed on the message thread, read by prepare and release too
