@@ -77,20 +77,11 @@ ThudlanternProcessor::~ThudlanternProcessor()
     // Hosts may destroy the plug-in on any thread: no tick or follow-up on the message thread may
     // reach members already gone. Each detach waits for a call in progress.
     messageThreadWork.detach();
-    zoneFollowUp.detach();
+    rootEdits.detach();
     rootCalibrator.stopTimer();
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             parameters.removeParameterListener (withId->paramID, this);
-}
-
-void ThudlanternProcessor::followRootChange()
-{
-    if (tuneResetPending())
-        resetTuneToZero();
-    tuneResetFor.store (0);
-    if (rootChangedPending.exchange (false) && ! savedState.applications().running())
-        positions.storeCurrentAsPosition();
 }
 
 //==============================================================================
@@ -241,7 +232,7 @@ bool ThudlanternProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 //==============================================================================
 float ThudlanternProcessor::getRootFrequencyHz() const
 {
-    const auto tune = tuneResetPending() ? 0.0f : valueOf (raw.tune);
+    const auto tune = rootEdits.tuneResetPending() ? 0.0f : valueOf (raw.tune);
     return Thudlantern::carveFrequencyHz (integerPart (raw.root), integerPart (raw.oct), tune);
 }
 
@@ -290,7 +281,7 @@ void ThudlanternProcessor::runMessageThreadWork()
     releaseSync.deliver();
     if (sidechainWatch.takeChange())
         positions.sidechainChanged();
-    zoneFollowUp.runIfDue();
+    rootEdits.runIfDue();
     maxMode.runFollowUps();
     savedState.runFollowUps();
 
@@ -311,16 +302,8 @@ void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     // A tune reset still queued after a root change belongs in the saved state.
     if (Quillforge::isMessageThread())
-        zoneFollowUp.runIfDue();
-    savedState.save (destData,
-                     [this] (juce::XmlElement& live)
-                     {
-                         // Saved from another thread, the reset may still be queued; the state must
-                         // hold what plays.
-                         if (tuneResetPending())
-                             if (auto* tune = live.getChildByAttribute (Thudlantern::StateKeys::parameterIdProperty, id::tune))
-                                 tune->setAttribute (Thudlantern::StateKeys::parameterValue, 0.0);
-                     });
+        rootEdits.runIfDue();
+    savedState.save (destData, [this] (juce::XmlElement& live) { rootEdits.amendSaved (live); });
 }
 
 void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes) { savedState.load (data, sizeInBytes); }
@@ -332,58 +315,8 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     if (! audioActive.load() && ! Quillforge::isMessageThread())
         messageThreadWork.setRunning (true);
 
-    const bool isRoot = parameterId == id::root;
-    if (! isRoot && parameterId != id::oct && parameterId != id::tune)
-        return;
-
-    // A root the user or the host moved is no longer the detection's, window or no window.
-    positions.rootEditedByHand();
-
-    if (parameterId == id::tune)
-        tuneResetFor.store (0);
-
-    // One read tells both whether a state is being applied (odd) and which count a queued reset is
-    // tagged with: an application that starts after this read moves the count on and voids it.
-    const auto& applications = savedState.applications();
-    const auto seen = applications.current();
-    const bool applying = (seen & 1u) != 0;
-
-    // A new root note always starts from 0 st of tune, unless code sets all three together. A state
-    // being applied sets tune itself, and may list it before the root.
-    const bool resetsTune = isRoot && ! applying && positions.rootSetter() == Thudlantern::DetectionPositions::RootSetter::user;
-    if (Quillforge::isMessageThread())
-    {
-        if (resetsTune)
-            resetTuneToZero();
-        if (applications.running() || positions.rootSetter() == Thudlantern::DetectionPositions::RootSetter::clearing)
-            return;
-        // The framework holds this parameter's listener lock here, which a host's load or save on
-        // another thread may be waiting for while it holds the saved state's locks: while those
-        // are busy, the follow-up stores the position after them.
-        if (positions.tryStoreCurrentAsPosition())
-            return;
-        rootChangedPending.store (true);
-        zoneFollowUp.trigger();
-        return;
-    }
-
-    if (resetsTune)
-        tuneResetFor.store (seen + 1);
-    rootChangedPending.store (true);
-    // Host automation arrives here on the audio thread: only flags, the message thread does the rest.
-    zoneFollowUp.trigger();
-}
-
-void ThudlanternProcessor::resetTuneToZero()
-{
-    auto* tune = parameters.getParameter (id::tune);
-    tune->setValueNotifyingHost (tune->convertTo0to1 (0.0f));
-}
-
-bool ThudlanternProcessor::tuneResetPending() const noexcept
-{
-    const auto queuedFor = tuneResetFor.load();
-    return queuedFor != 0 && queuedFor == savedState.applications().current() + 1;
+    if (parameterId == id::root || parameterId == id::oct || parameterId == id::tune)
+        rootEdits.changed (parameterId);
 }
 
 //==============================================================================

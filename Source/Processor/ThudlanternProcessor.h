@@ -15,9 +15,9 @@
 #include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/ReleaseSync.h"
+#include "Processor/RootEdits.h"
 #include "Processor/SavedState.h"
 #include "Processor/SidechainWatch.h"
-#include "Quillforge/Threads/MessageThreadCall.h"
 #include "Quillforge/Threads/MessageThreadTicker.h"
 
 #include <atomic>
@@ -137,11 +137,6 @@ public:
 private:
     static BusesProperties makeBuses();
     void parameterChanged (const juce::String& parameterId, float newValue) override;
-    void resetTuneToZero();
-    void followRootChange();
-    // Whether the engine must carve with tune 0 because a root change queued a reset that has not
-    // reached the tree yet. Any thread.
-    bool tuneResetPending() const noexcept;
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed);
     void render (juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
@@ -175,14 +170,7 @@ private:
     AnalysisTap analysisTap { *this };
 
     Thudlantern::MaxMode maxMode { parameters, savedState };
-    // Tune reset and position store after a root change off the message thread.
-    Quillforge::MessageThreadCall zoneFollowUp { [this] { followRootChange(); } };
-
-    // A tune reset queued by a root change on another thread: the application count the change
-    // saw, plus one (0: none queued). Once another state has been applied the count has moved on
-    // and the reset is void, so it can never land on the wrong side of a load.
-    std::atomic<Thudlantern::StateApplications::Count> tuneResetFor { 0 };
-    std::atomic<bool> rootChangedPending { false };
+    Thudlantern::RootEdits rootEdits { parameters, positions, savedState.applications() };
 
     struct RawParameters
     {
