@@ -40,7 +40,10 @@ ThudlanternEditor::Environment ThudlanternEditor::systemEnvironment()
 ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p) : ThudlanternEditor (p, systemEnvironment()) {}
 
 ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
-    : juce::AudioProcessorEditor (p), processor (p), environment (std::move (env)), knobLookAndFeel (juce::Colour (0xffaa9b87)),
+    : juce::AudioProcessorEditor (p), processor (p), environment (std::move (env)),
+      fallback (decode (ThudlanternData::walnut_cheek_left_png, ThudlanternData::walnut_cheek_left_pngSize),
+                decode (ThudlanternData::walnut_cheek_right_png, ThudlanternData::walnut_cheek_right_pngSize)),
+      knobLookAndFeel (juce::Colour (0xffaa9b87)),
       curveDisplay (p, &pacing.blanks(), &pacing.pacer()), statusRow (p, &pacing.blanks(), &pacing.pacer()), shapeDisplay (p),
       windowConstrainer (*this,
                          [this] (juce::Rectangle<int> window)
@@ -115,8 +118,6 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     windowConstrainer.setFixedAspectRatio (W::aspectRatio);
 
     setOpaque (true);
-    leftCheek = decode (ThudlanternData::walnut_cheek_left_png, ThudlanternData::walnut_cheek_left_pngSize);
-    rightCheek = decode (ThudlanternData::walnut_cheek_right_png, ThudlanternData::walnut_cheek_right_pngSize);
 
     setResizable (false, true);
     if (resizableCorner != nullptr)
@@ -206,72 +207,10 @@ void ThudlanternEditor::resized()
     cornerDrag.cover().coverLayoutPass();
 }
 
-juce::Colour ThudlanternEditor::fallbackShade (float t) noexcept
-{
-    const auto shade = [t] (juce::uint8 c)
-    {
-        float v = c;
-        if (t < 0.5f)
-            v = c + (255.0f - c) * (1.0f - 2.0f * t) * 0.06f;
-        else if (t > 0.5f)
-            v = c * (1.0f - (2.0f * t - 1.0f) * 0.2f);
-        return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (v));
-    };
-    const juce::Colour base (0xff231d19);
-    return juce::Colour (shade (base.getRed()), shade (base.getGreen()), shade (base.getBlue()));
-}
-
-void ThudlanternEditor::paintFallback (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff1c1714));
-    const float density = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const int rows = std::max (1, juce::roundToInt ((float) getHeight() * density));
-    if (fallbackBackground.getHeight() != rows)
-    {
-        fallbackBackground = juce::Image (juce::Image::RGB, 1, rows, false);
-        for (int row = 0; row < rows; ++row)
-            fallbackBackground.setPixelAt (0, row, fallbackShade (((float) row + 0.5f) / (float) rows));
-    }
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImage (fallbackBackground, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
-
-    const float s = scale;
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-    if (leftCheek.isValid())
-        g.drawImage (leftCheek, juce::Rectangle<int> (0, 0, juce::roundToInt (L::cheekWidth * s), getHeight()).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
-    if (rightCheek.isValid())
-    {
-        const int x = std::min (getWidth(), juce::roundToInt ((L::designWidth - L::cheekWidth) * s));
-        g.drawImage (rightCheek, juce::Rectangle<int> (x, 0, getWidth() - x, getHeight()).toFloat(),
-                     juce::RectanglePlacement::stretchToFit);
-    }
-    paintRim (g, curveDisplay.getBounds());
-    paintRim (g, shapeDisplay.getBounds());
-}
-
-void ThudlanternEditor::paintRim (juce::Graphics& g, juce::Rectangle<int> area) const
-{
-    if (area.isEmpty())
-        return;
-    const float s = scale, radius = 8.0f * s;
-    const auto r = area.toFloat();
-    juce::Path lip;
-    lip.addRoundedRectangle (r.translated (0.0f, std::max (s, 1.0f)), radius);
-    lip.addRoundedRectangle (r, radius);
-    lip.setUsingNonZeroWinding (false);
-    juce::Graphics::ScopedSaveState state (g);
-    const int half = juce::roundToInt (r.getY() + r.getHeight() / 2.0f);
-    g.reduceClipRegion (area.withTop (half).withBottom (area.getBottom() + juce::roundToInt (std::max (s, 1.0f)) + 1));
-    g.setColour (juce::Colours::white.withAlpha (0.07f));
-    g.fillPath (lip);
-}
-
 void ThudlanternEditor::paint (juce::Graphics& g)
 {
-    if (panel.draw (g, g.getClipBounds(), { getWidth(), getHeight() }))
-        return;
-    paintFallback (g);
+    if (! panel.draw (g, g.getClipBounds(), { getWidth(), getHeight() }))
+        fallback.paint (g, getLocalBounds(), scale, curveDisplay.getBounds(), shapeDisplay.getBounds());
 }
 
 void ThudlanternEditor::CursorRefresher::mouseMove (const juce::MouseEvent& e)

@@ -9,6 +9,7 @@
 #include "Editor/TopRow/DisplayTopRow.h"
 #include "Editor/Window/CornerDrag.h"
 #include "Editor/Window/CornerGrip.h"
+#include "Editor/Window/FallbackFrame.h"
 #include "Editor/Window/ScaleFile.h"
 #include "Editor/Window/WindowConstrainer.h"
 #include "Processor/ParameterIds.h"
@@ -76,7 +77,7 @@ public:
     }
 
     // The fallback background, for windows whose panel picture cannot be drawn.
-    static juce::Colour fallbackShade (float t) noexcept;
+    static juce::Colour fallbackShade (float t) noexcept { return Thudlantern::FallbackFrame::shade (t); }
 
 private:
     struct CursorRefresher : juce::MouseListener
@@ -85,23 +86,19 @@ private:
         void mouseEnter (const juce::MouseEvent& e) override;
     };
 
-    void paintFallback (juce::Graphics&);
-    void paintRim (juce::Graphics&, juce::Rectangle<int> area) const;
-
     bool layoutDone = false;
     ThudlanternProcessor& processor;
     Environment environment;
     Thudlantern::ScaleFile scaleFile { environment.settingsFile };
     const int baseWidth = 871, baseHeight = 1169;
     float scale = 1.0f;
-    juce::Image leftCheek, rightCheek;
+    Thudlantern::FallbackFrame fallback; // what shows while the panel picture cannot be drawn
     Quillforge::RenderedPanel panel;
     Quillforge::KnobLookAndFeel knobLookAndFeel; // the knobs let go of it before it goes
     std::unique_ptr<juce::Drawable> productLogo, makerLogo;
     Thudlantern::WindowPacing pacing { *this, environment.followVerticalBlanks }; // before the displays it paces
     Thudlantern::CurveDisplay curveDisplay;
     Thudlantern::DisplayTopRow statusRow;
-    juce::Image fallbackBackground;
     Thudlantern::ARShapeDisplay shapeDisplay;
 
     Thudlantern::KnobSet knobs;
