@@ -3,6 +3,7 @@
 
 #include "Processor/ParameterIds.h"
 #include "Processor/RootPosition.h"
+#include "Processor/StateChunk.h"
 #include "Quillforge/Text/PlainNumber.h"
 
 #include <cmath>
@@ -127,6 +128,20 @@ void stripChunkOnlyParts (juce::ValueTree& state)
     state.removeProperty (keys::kickSpectrumSnapshot, nullptr);
 }
 
+// A chunk takes elements that open up to `kMaximumOpenElementDepth` deep and leaves one below; the
+// state itself stands a level down, inside a slot, once it has been switched away from. So its
+// elements at that depth (the root counted as one) keep no children.
+void cutNestingASlotCannotCarry (juce::ValueTree node, int depth = 1)
+{
+    if (depth >= kMaximumOpenElementDepth)
+    {
+        node.removeAllChildren (nullptr);
+        return;
+    }
+    for (auto child : node)
+        cutNestingASlotCannotCarry (child, depth + 1);
+}
+
 // One entry per parameter, holding a value the parameter can take.
 void giveEveryParameterALegalValue (juce::ValueTree& state, juce::AudioProcessorValueTreeState& tree)
 {
@@ -180,6 +195,7 @@ void tidyLoadedState (juce::ValueTree& state, juce::AudioProcessorValueTreeState
     // First, so that a name written twice cannot keep a second copy past the removals below.
     keepFirstOfRepeatedProperties (state);
     stripChunkOnlyParts (state);
+    cutNestingASlotCannotCarry (state);
     typeKnownProperties (state);
     giveEveryParameterALegalValue (state, tree);
     givePositionsIfItPredatesThem (state);

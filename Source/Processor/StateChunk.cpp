@@ -10,9 +10,6 @@ namespace keys = StateKeys;
 
 namespace
 {
-// Ours nest three deep (the state, a slot, a parameter); anything much deeper is not ours.
-constexpr int kMaximumElementDepth = 16;
-
 // A host that lost the end of our chunk must not load a half state: the text's length has to fit
 // the data, and the text must parse whole.
 std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeInBytes)
@@ -24,7 +21,7 @@ std::unique_ptr<juce::XmlElement> readCompleteChunk (const void* data, int sizeI
     if (textLength <= 0 || textLength + 8 > (juce::int64) sizeInBytes)
         return {};
 
-    return Quillforge::parsePlainXml (juce::addBytesToPointer (data, 8), (size_t) textLength, kMaximumElementDepth);
+    return Quillforge::parsePlainXml (juce::addBytesToPointer (data, 8), (size_t) textLength, kMaximumOpenElementDepth);
 }
 } // namespace
 

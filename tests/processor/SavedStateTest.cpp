@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 using namespace Thudlantern::Testing;
 namespace id = Thudlantern::ParamIds;
@@ -393,6 +394,73 @@ TEST (SavedState, OddChunksLoadTheSameWhateverTheInstanceHeldBefore)
         EXPECT_FALSE (used.getParameterTree().state.hasProperty (keys::presetSlotAIsActive));
         const auto savedFresh = xmlOf (fresh), savedUsed = xmlOf (used);
         EXPECT_TRUE (savedFresh->isEquivalentTo (savedUsed.get(), false)) << savedFresh->toString() << "\n---\n" << savedUsed->toString();
+    }
+}
+
+// A save puts copies of the live state inside the slots, one level deeper than the state itself.
+// A damaged project nested as deep as a chunk may be (elements the state does not know) loads,
+// and what the instance saves then must load too, in this instance and in the next session.
+TEST (SavedState, StateNestedAsDeepAsAChunkMayBeSavesAChunkThatLoads)
+{
+    ThudlanternProcessor source;
+    setPlain (source, id::depth, 20.0f);
+    auto nestedIn = [] (juce::XmlElement& parent, int levels)
+    {
+        auto* at = &parent;
+        for (int i = 0; i < levels; ++i)
+            at = at->createNewChildElement ("a");
+    };
+    // The chunk with the deepest nesting the reader takes at the places `where` names.
+    auto deepestLoadable = [&] (std::vector<const char*> where)
+    {
+        juce::MemoryBlock deepest;
+        for (int levels = 1; levels < 40; ++levels)
+        {
+            auto xml = xmlOf (source);
+            for (const auto* place : where)
+                nestedIn (place == nullptr ? *xml : *xml->getChildByName (place), levels);
+            auto chunk = chunkOf (*xml);
+            if (! ThudlanternProcessor::isStateChunk (chunk.getData(), (int) chunk.getSize()))
+                break;
+            deepest = std::move (chunk);
+        }
+        return deepest;
+    };
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+    };
+    const Case cases[] = {
+        { "in the live state", deepestLoadable ({ nullptr }) },
+        { "in the active slot", deepestLoadable ({ keys::presetSlotA }) },
+        { "in the other slot", deepestLoadable ({ keys::presetSlotB }) },
+        { "in the state and both slots", deepestLoadable ({ nullptr, keys::presetSlotA, keys::presetSlotB }) },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_GT (c.chunk.getSize(), 0u);
+        ThudlanternProcessor loaded;
+        load (loaded, c.chunk);
+        ASSERT_FLOAT_EQ (plainValue (loaded, id::depth), 20.0f);
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto saved = chunkOf (loaded);
+            if (! ThudlanternProcessor::isStateChunk (saved.getData(), (int) saved.getSize()))
+            {
+                ADD_FAILURE() << "the chunk saved after " << round << " switches does not load";
+                break;
+            }
+            ThudlanternProcessor next;
+            setPlain (next, id::depth, 5.0f);
+            load (next, saved);
+            EXPECT_FLOAT_EQ (plainValue (next, id::depth), 20.0f);
+            loaded.switchSlot();
+            pumpMessages();
+            loaded.switchSlot();
+            pumpMessages();
+        }
     }
 }
 

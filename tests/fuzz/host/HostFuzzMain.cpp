@@ -8,6 +8,7 @@
 // threads meet is the machine's, so a race may need a few runs of its seed to show again.
 #include "fuzz/host/Findings.h"
 #include "fuzz/host/Session.h"
+#include "support/ThrowAwayAppData.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -214,10 +216,11 @@ int main (int argc, char** argv)
             std::signal (signal, onFatalSignal);
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    // The detections the run makes are counted in a folder of its own, removed at the end.
-    const auto statistics =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("thudlantern-host-fuzz", "");
-    statistics.createDirectory();
+    // The detections the run makes are counted in a folder of its own, removed at the end with the
+    // lock file the framework leaves for it, once the counts still queued have been written.
+    std::optional<Thudlantern::Testing::ThrowAwayAppData> appData;
+    appData.emplace();
+    const auto statistics = appData->folder();
 
     Findings findings;
     long calls = 0;
@@ -249,7 +252,7 @@ int main (int argc, char** argv)
         steadyRatio = session.audioThread().largestSteadyRatio();
         reshapedRatio = session.audioThread().largestReshapedRatio();
     }
-    statistics.deleteRecursively();
+    appData.reset();
 
     if (sanitizerReports.load() > 0)
         findings.add (firstReportStep.load(), "thread sanitizer reports",
