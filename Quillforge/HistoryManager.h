@@ -67,11 +67,14 @@ private:
 
     juce::AudioProcessorValueTreeState* tree;
     juce::CriticalSection& lock;
+    // The active slot's lists and the other slot's; read and changed only under `lock`.
     std::vector<juce::ValueTree> undoList, redoList;
     std::vector<juce::ValueTree> otherUndoList, otherRedoList;
     const std::function<bool()> holdingOff;
+    // Fixed once constructed, so any thread reads them.
     std::unordered_set<juce::RangedAudioParameter*> excluded;
     std::vector<juce::RangedAudioParameter*> excludedList;
+    // Raised by whichever thread ends a gesture (lock-free); run on the message thread.
     MessageThreadCall recorder { [this] { record(); } };
 
     JUCE_DECLARE_NON_COPYABLE (HistoryManager)

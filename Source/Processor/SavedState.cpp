@@ -75,10 +75,18 @@ void SavedState::load (const void* data, int sizeInBytes)
     tidyLoadedState (state, tree);
     const bool slotAIsActive = xml->getBoolAttribute (keys::presetSlotAIsActive, true);
 
+    const auto snapshot = xml->hasAttribute (keys::kickSpectrumSnapshot)
+                              ? decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot))
+                              : std::nullopt;
     apply (
         [&]
         {
             slots.loadSlotsFrom (*xml, slotAIsActive, state);
+            // With the state it was saved with, under the lock a save copies both under: of two
+            // loads at once, the one whose state stays keeps its snapshot too, and a save in the
+            // meantime writes the state in flight with its own snapshot.
+            if (snapshot)
+                calibrator.restoreSpectrum (*snapshot);
             return Target { state, false };
         },
         [&]
@@ -86,10 +94,6 @@ void SavedState::load (const void* data, int sizeInBytes)
             historyLists.resetActiveHistory (tree.copyState());
             historyLists.resetInactiveHistory (slots.getSlot (! slotAIsActive));
         });
-
-    if (xml->hasAttribute (keys::kickSpectrumSnapshot))
-        if (auto snapshot = decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot)))
-            calibrator.restoreSpectrum (*snapshot);
 }
 
 //==============================================================================

@@ -108,8 +108,8 @@ private:
     juce::ValueTree inFlight;
     StateApplications applied; // raised by apply() alone
 
-    Quillforge::HistoryManager historyLists;
-    PresetSlotManager slots;
+    Quillforge::HistoryManager historyLists; // its lists under `contents` (the history takes it)
+    PresetSlotManager slots;                 // under `contents`; changed under `application` too
 
     // The tree's "activeDetectionMode" and max mode's properties, for readers on any thread. Written
     // with the tree (edits and applications, both locks held), and max mode's also by setMaxValues.
