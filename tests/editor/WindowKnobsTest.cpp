@@ -1,12 +1,12 @@
 // The window's knobs as the user reads and types them: each shows its parameter in its own words
 // and reads typed text back the same way, and keeps doing so after it let go of its parameter for
 // a while.
+#include "Analysis/Root/SimulatedClock.h"
 #include "Editor/ThudlanternEditor.h"
 #include "Editor/Window/UiSettings.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "support/ProcessorHarness.h"
-#include "support/SimulatedClock.h"
 #include "support/ThrowAwayAppData.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ using Testing::setPlain;
 
 struct WindowKnobs : ::testing::Test
 {
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     ThudlanternProcessor processor { clock.function(), juce::File() };
     Testing::ThrowAwayAppData appData;
     std::unique_ptr<ThudlanternEditor> editor = std::make_unique<ThudlanternEditor> (
