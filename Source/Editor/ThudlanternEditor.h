@@ -102,6 +102,7 @@ private:
     Thudlantern::ARShapeDisplay shapeDisplay;
 
     Thudlantern::KnobSet knobs;
+    // After the knobs, so it goes first: a gesture the release knob opened ends with it.
     Thudlantern::ReleaseKnobMode releaseMode { processor, knobs[Thudlantern::ParamIds::release] };
 
     Quillforge::CubeToggle syncToggle { "sync release", 0.68f, 0.6666667f };

@@ -27,7 +27,13 @@ public:
 
     // Null for an id that is not a knob's.
     Quillforge::KnobSlider* find (const juce::String& parameterId) noexcept;
-    Quillforge::KnobSlider& operator[] (const char* parameterId) noexcept { return *find (parameterId); }
+    // For the table's own ids only.
+    Quillforge::KnobSlider& operator[] (const char* parameterId) noexcept
+    {
+        auto* knob = find (parameterId);
+        jassert (knob != nullptr);
+        return *knob;
+    }
 
     // Places every knob on a window at `scale`.
     void layOut (float scale);
