@@ -43,8 +43,8 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
     : juce::AudioProcessorEditor (p), processor (p), environment (std::move (env)),
       fallback (decode (ThudlanternData::walnut_cheek_left_png, ThudlanternData::walnut_cheek_left_pngSize),
                 decode (ThudlanternData::walnut_cheek_right_png, ThudlanternData::walnut_cheek_right_pngSize)),
-      knobLookAndFeel (juce::Colour (0xffaa9b87)),
-      curveDisplay (p, &pacing.blanks(), &pacing.pacer()), statusRow (p, &pacing.blanks(), &pacing.pacer()), shapeDisplay (p),
+      knobLookAndFeel (juce::Colour (0xffaa9b87)), curveDisplay (p, &pacing.blanks(), &pacing.pacer()),
+      statusRow (p, &pacing.blanks(), &pacing.pacer()), shapeDisplay (p),
       windowConstrainer (*this,
                          [this] (juce::Rectangle<int> window)
                          {

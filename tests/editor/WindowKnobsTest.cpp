@@ -42,10 +42,10 @@ TEST_F (WindowKnobs, EachKnobShowsItsValueAndReadsTypedTextInItsOwnWords)
     {
         const char* parameterId;
         const char* caption;
-        float plain;         // the parameter's value
-        const char* shown;   // what the knob shows for it
-        const char* typed;   // typed into the knob
-        double typedValue;   // the knob's value for it
+        float plain;       // the parameter's value
+        const char* shown; // what the knob shows for it
+        const char* typed; // typed into the knob
+        double typedValue; // the knob's value for it
     };
     const Case cases[] = {
         { id::tune, "finetune", -0.5f, "-0.50 st", "0.25", 0.25 },

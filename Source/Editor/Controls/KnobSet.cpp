@@ -29,6 +29,7 @@ struct Row
     bool attachedHere = true; // false: the release knob, attached by its mode
 };
 
+// In the order the knobs join the window.
 const std::array<Row, KnobSet::kCount>& table()
 {
     static const std::array<Row, KnobSet::kCount> rows { {
