@@ -66,8 +66,6 @@ ThudlanternEditor::ThudlanternEditor (ThudlanternProcessor& p, Environment env)
         if (logo != nullptr)
             addAndMakeVisible (*logo);
 
-    for (int diameter : { 140, 165, 200, 230 })
-        knobLookAndFeel.addCapSources (diameter, Quillforge::KnobCapF2Assets::embeddedSizes());
     knobLookAndFeel.setLightDirection (0.5871f, -0.8095f);
     knobLookAndFeel.setPointerStyle (1);
 

@@ -5,6 +5,8 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
 
+#include <set>
+
 namespace Thudlantern
 {
 namespace
@@ -61,6 +63,13 @@ KnobSet::~KnobSet()
 void KnobSet::setUp (juce::Component& owner, Quillforge::KnobLookAndFeel& lookAndFeel, juce::AudioProcessorValueTreeState& parameters)
 {
     tree = &parameters;
+    // The cap pictures of every knob size the table uses.
+    std::set<int> capDiameters;
+    for (const auto& row : table())
+        capDiameters.insert (row.place.capDesignDiameter);
+    for (int diameter : capDiameters)
+        lookAndFeel.addCapSources (diameter, Quillforge::KnobCapF2Assets::embeddedSizes());
+
     for (std::size_t i = 0; i < kCount; ++i)
     {
         const auto& row = table()[i];

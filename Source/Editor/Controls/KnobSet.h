@@ -20,9 +20,9 @@ public:
     // Lets every knob go of the look-and-feel, which is its owner's and may go first.
     ~KnobSet();
 
-    // Attaches the knobs to their parameters (all but release, whose attachment follows its mode),
-    // gives them the look-and-feel, their texts and styles, and adds them to `owner` in the table's
-    // order.
+    // Gives the look-and-feel the cap pictures of the knobs' sizes, attaches the knobs to their
+    // parameters (all but release, whose attachment follows its mode), gives them the look-and-feel,
+    // their texts and styles, and adds them to `owner` in the table's order.
     void setUp (juce::Component& owner, Quillforge::KnobLookAndFeel&, juce::AudioProcessorValueTreeState&);
 
     // Null for an id that is not a knob's.
