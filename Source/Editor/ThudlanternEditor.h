@@ -13,8 +13,8 @@
 #include "Editor/Window/ScaleFile.h"
 #include "Editor/Window/WindowConstrainer.h"
 #include "Processor/ParameterIds.h"
-#include "Quillforge/Buttons/CubeToggle.h"
-#include "Quillforge/Panel/RenderedPanel.h"
+#include "Quillforge/Kit/Buttons/CubeToggle.h"
+#include "Quillforge/Kit/Panel/RenderedPanel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -4,7 +4,7 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/RootPosition.h"
 #include "Processor/StateChunk.h"
-#include "Quillforge/Text/PlainNumber.h"
+#include "Quillforge/Runtime/Text/PlainNumber.h"
 
 #include <cmath>
 #include <optional>

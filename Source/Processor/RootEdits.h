@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Processor/StateApplications.h"
-#include "Quillforge/Threads/MessageThreadCall.h"
+#include "Quillforge/Runtime/Threads/MessageThreadCall.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -5,8 +5,8 @@
 #include "Processor/PresetSlotManager.h"
 #include "Processor/RootPosition.h"
 #include "Processor/StateApplications.h"
-#include "Quillforge/HistoryManager.h"
-#include "Quillforge/Threads/MessageThreadCall.h"
+#include "Quillforge/Runtime/History/HistoryManager.h"
+#include "Quillforge/Runtime/Threads/MessageThreadCall.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -2,7 +2,7 @@
 #include "Processor/StateChunk.h"
 
 #include "Processor/ParameterIds.h"
-#include "Quillforge/Text/PlainXml.h"
+#include "Quillforge/Runtime/Text/PlainXml.h"
 
 namespace Thudlantern
 {

@@ -18,7 +18,7 @@
 #include "Processor/RootEdits.h"
 #include "Processor/SavedState.h"
 #include "Processor/SidechainWatch.h"
-#include "Quillforge/Threads/MessageThreadTicker.h"
+#include "Quillforge/Runtime/Threads/MessageThreadTicker.h"
 
 #include <atomic>
 #include <mutex>

@@ -21,9 +21,9 @@
 
 #include "LiteralGroove.h"
 
-#include "Quillforge/Graphics/FastFill.h"
-#include "Quillforge/Knob/KnobSlider.h"
-#include "Quillforge/Panel/RenderedPanel.h"
+#include "Quillforge/Kit/Graphics/FastFill.h"
+#include "Quillforge/Kit/Knob/KnobSlider.h"
+#include "Quillforge/Kit/Panel/RenderedPanel.h"
 #include "QuillforgeData.h"
 #include "ThudlanternData.h"
 

@@ -1,6 +1,6 @@
 #include "support/BuiltPaths.h"
 #include "Editor/Window/UiSettings.h"
-#include "Quillforge/Files/FileLock.h"
+#include "Quillforge/Runtime/Files/FileLock.h"
 #include "support/FileFixtures.h"
 #include "support/OddFiles.h"
 #include "support/ThrowAwayAppData.h"

@@ -8,7 +8,7 @@
 #include "Editor/Window/UiSettings.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/ThudlanternProcessor.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
 #include "support/ProcessorHarness.h"
 #include "Analysis/Root/SimulatedClock.h"
 

@@ -2,7 +2,7 @@
 // A session holds dozens of instances, most of them with no window, some of them deactivated.
 #include "Analysis/Spectrum/LiveSpectrumAnalyzer.h"
 #include "Processor/ParameterIds.h"
-#include "Quillforge/Threads/WorkQueue.h"
+#include "Quillforge/Runtime/Threads/WorkQueue.h"
 #include "support/AnalyserWait.h"
 #include "support/ProcessorHarness.h"
 

@@ -3,11 +3,13 @@
 // Built into a program of its own so that it can run in a thread-sanitizer build.
 #include "Analysis/Snapshot/KickSnapshotCodec.h"
 #include "Processor/ParameterIds.h"
+#include "support/BusyJobThread.h"
 #include "support/StateFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
@@ -191,4 +193,66 @@ TEST (StateAcrossThreads, DestroyedOnAWorkerWhileTheMessageThreadRunsAFollowUp)
     worker.join();
     EXPECT_FALSE (destroyedWhileInside.load());
     pumpMessages(); // what the destructor left to the message thread
+}
+
+// Every instance of a process shares one job thread, which another instance may hold for seconds
+// (a pitch track at a high rate, a count waiting for its file lock). A host that loads, saves,
+// prepares, plays and destroys instances on a thread of its own meanwhile must never wait for that
+// job: each load leaves its restore queued behind it, the save must give the loaded state at once,
+// and the destruction drops what this instance queued without waiting for the other's.
+//
+// The destructions run while the message thread dispatches nothing: the framework's parameter-state
+// timer, which no owner can stop, would otherwise race with them (the test above covers a
+// destruction during a tick).
+TEST (SharedJobThread, AnotherInstanceHoldingItHoldsUpNoLoadSavePrepareOrDestruction)
+{
+    ThudlanternProcessor source;
+    RichState::build (source);
+    const auto chunk = chunkOf (source);
+    const auto snapshotText = xmlOf (chunk)->getStringAttribute (keys::kickSpectrumSnapshot);
+    ASSERT_TRUE (snapshotText.isNotEmpty());
+
+    constexpr int kRounds = 8;
+    std::vector<std::unique_ptr<ThudlanternProcessor>> instances;
+    for (int i = 0; i < kRounds; ++i)
+        instances.push_back (std::make_unique<ThudlanternProcessor>());
+
+    BusyJobThread otherInstance;
+    std::atomic<bool> finished { false };
+    std::vector<bool> savedTheSnapshot (kRounds, false);
+    std::thread host (
+        [&]
+        {
+            for (int i = 0; i < kRounds; ++i)
+            {
+                auto& p = *instances[(size_t) i];
+                p.setStateInformation (chunk.getData(), (int) chunk.getSize()); // no pumping: not the message thread
+                const auto resaved = xmlOf (p);
+                savedTheSnapshot[(size_t) i] =
+                    resaved != nullptr && resaved->getStringAttribute (keys::kickSpectrumSnapshot) == snapshotText;
+
+                p.prepareToPlay (48000.0, 512);
+                juce::AudioBuffer<float> buffer (p.getTotalNumInputChannels(), 512);
+                buffer.clear();
+                juce::MidiBuffer midi;
+                p.processBlock (buffer, midi);
+                p.releaseResources();
+            }
+            finished.store (true);
+        });
+
+    const bool hostFinished = pumpMessagesUntil ([&] { return finished.load(); });
+    host.join();
+    const bool heldThroughTheCalls = otherInstance.isHolding();
+
+    std::thread ([&] { instances.clear(); }).join();
+    const bool heldThroughTheDestructions = otherInstance.isHolding();
+    otherInstance.release();
+    pumpMessages();
+
+    EXPECT_TRUE (hostFinished);
+    EXPECT_TRUE (heldThroughTheCalls) << "a load, save or prepare waited for the other instance's job to end";
+    EXPECT_TRUE (heldThroughTheDestructions) << "a destruction waited for the other instance's job to end";
+    for (int i = 0; i < kRounds; ++i)
+        EXPECT_TRUE (savedTheSnapshot[(size_t) i]) << "round " << i;
 }

@@ -3,11 +3,14 @@
 // and close. Hosts that deactivate and reactivate off the message thread do this routinely; a lost
 // wake-up leaves the knob follow-ups or the detection's countdown stopped until a window opens.
 #include "Processor/ThudlanternProcessor.h"
+#include "Quillforge/Runtime/Threads/MessageThreadTicker.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <random>
 #include <thread>
 
@@ -122,4 +125,42 @@ TEST (TickingAcrossThreads, PrepareAndReleaseOnAHostThreadNeverLoseTheTickerOrTh
         processor.displayClosed();
     EXPECT_TRUE (pumpMessagesUntil ([&] { return ! processor.isTicking(); }));
     EXPECT_EQ (processor.getRootCalibrator().tickPace(), Pace::paused);
+}
+
+// The framework timer that serves a rate goes with the last ticker of that rate, and hosts end
+// their plug-ins on threads of their own. The framework may have picked that timer for a callback
+// just as its last ticker goes, so the timer must never be freed under that callback: here a lone
+// ticker at a rate of its own is ended on a host thread, round after round, while it ticks.
+TEST (TickingAcrossThreads, TheLastTickerOfARateEndsOnAHostThreadWhileItsTimerFires)
+{
+    constexpr int kRounds = 100;
+    constexpr int kRateOfItsOwn = 1000; // no ticker of the product ticks this fast
+    std::atomic<int> ticks { 0 }, roundsTicked { 0 };
+    std::atomic<bool> finished { false };
+
+    std::thread host (
+        [&]
+        {
+            std::minstd_rand random (7);
+            for (int round = 0; round < kRounds; ++round)
+            {
+                const int before = ticks.load();
+                auto ticker = std::make_unique<Quillforge::MessageThreadTicker> ([&ticks] { ticks.fetch_add (1); }, kRateOfItsOwn);
+                for (int waited = 0; ticks.load() == before && waited < 1000; ++waited)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                if (ticks.load() != before)
+                    roundsTicked.fetch_add (1);
+                spin (random);
+                ticker.reset();
+            }
+            finished.store (true);
+        });
+
+    for (int waited = 0; waited < 20000 && ! finished.load(); waited += 5)
+        pumpMessages (5);
+    host.join();
+    pumpMessages(); // the timers let go on the host's thread are freed here
+
+    EXPECT_TRUE (finished.load());
+    EXPECT_EQ (roundsTicked.load(), kRounds) << "a ticker of a rate whose timer had just gone never ticked";
 }

@@ -1,5 +1,5 @@
 #include "Editor/Layout/DesignLayout.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
 #include "QuillforgeData.h"
 #include "ThudlanternData.h"
 

@@ -1,5 +1,5 @@
-#include "Quillforge/Buttons/CubeToggle.h"
-#include "Quillforge/Buttons/SegmentButtons.h"
+#include "Quillforge/Kit/Buttons/CubeToggle.h"
+#include "Quillforge/Kit/Buttons/SegmentButtons.h"
 
 #include <gtest/gtest.h>
 

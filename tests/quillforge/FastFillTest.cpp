@@ -1,6 +1,6 @@
 // The fast fills must leave exactly the pixels the framework's own fillPath leaves: the curve
 // display paints the same layers either way, and a picture must not change with the way it took.
-#include "Quillforge/Graphics/FastFill.h"
+#include "Quillforge/Kit/Graphics/FastFill.h"
 
 #include <gtest/gtest.h>
 

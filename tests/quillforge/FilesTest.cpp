@@ -1,7 +1,7 @@
-#include "Quillforge/Files/AtomicFile.h"
-#include "Quillforge/Files/AtomicTextFile.h"
-#include "Quillforge/Files/FileLock.h"
-#include "Quillforge/Files/SmallFile.h"
+#include "Quillforge/Runtime/Files/AtomicFile.h"
+#include "Quillforge/Runtime/Files/AtomicTextFile.h"
+#include "Quillforge/Runtime/Files/FileLock.h"
+#include "Quillforge/Runtime/Files/SmallFile.h"
 #include "support/FileFixtures.h"
 #include "support/OddFiles.h"
 

@@ -1,8 +1,8 @@
 // The embedded fonts draw text at the same size on every platform: JUCE 7 sizes a Windows typeface
 // by the font's Windows metrics and every other one by 'hhea', and the font cache evens that out.
 // These tests also run in the Windows build, under Wine.
-#include "Quillforge/Fonts/CoreFontCache.h"
-#include "Quillforge/Fonts/VerticalMetrics.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Fonts/VerticalMetrics.h"
 #include "QuillforgeData.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "Quillforge/Knob/KnobSlider.h"
+#include "Quillforge/Kit/Knob/KnobSlider.h"
 
 #include <gtest/gtest.h>
 

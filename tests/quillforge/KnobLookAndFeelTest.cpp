@@ -1,6 +1,6 @@
 #include "LiteralGroove.h"
 
-#include "Quillforge/Knob/KnobLookAndFeel.h"
+#include "Quillforge/Kit/Knob/KnobLookAndFeel.h"
 
 #include <gtest/gtest.h>
 

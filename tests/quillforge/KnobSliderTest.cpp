@@ -1,6 +1,6 @@
-#include "Quillforge/Fonts/CoreFontCache.h"
-#include "Quillforge/Knob/KnobSlider.h"
-#include "Quillforge/Knob/KnobValueLabel.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Knob/KnobSlider.h"
+#include "Quillforge/Kit/Knob/KnobValueLabel.h"
 
 #include "gallery/ParameterHost.h"
 

@@ -3,7 +3,7 @@
 // The pointer groove rendered the plain way: every pixel of the area, the full light march for
 // each. The look-and-feel's renderer must match it; the benchmark measures against it.
 
-#include "Quillforge/Knob/KnobLookAndFeel.h"
+#include "Quillforge/Kit/Knob/KnobLookAndFeel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The message-thread call that listeners on any thread hand their work to, and that a host may
 // destroy on any thread.
-#include "Quillforge/Threads/MessageThreadCall.h"
+#include "Quillforge/Runtime/Threads/MessageThreadCall.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Quillforge/Panel/RenderedPanel.h"
+#include "Quillforge/Kit/Panel/RenderedPanel.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "Quillforge/Threads/WorkQueue.h"
+#include "Quillforge/Runtime/Threads/WorkQueue.h"
 
 #include <juce_core/juce_core.h>
+
+#include <atomic>
 
 namespace Thudlantern::Testing
 {
@@ -19,6 +21,7 @@ public:
             {
                 started.signal();
                 over.wait (10000);
+                ended.store (true);
             });
         started.wait (5000);
     }
@@ -27,8 +30,13 @@ public:
 
     void release() { over.signal(); }
 
+    // False once the job has ended: after release(), or on its own after ten seconds, which is how
+    // a caller that waited for it shows.
+    bool isHolding() const noexcept { return ! ended.load(); }
+
 private:
     juce::WaitableEvent started, over; // before the queue, whose destruction waits for the job
+    std::atomic<bool> ended { false };
     Quillforge::WorkQueue queue;
     JUCE_DECLARE_NON_COPYABLE (BusyJobThread)
 };

@@ -2,7 +2,7 @@
 
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "Editor/Window/UiSettings.h"
-#include "Quillforge/Threads/WorkQueue.h"
+#include "Quillforge/Runtime/Threads/WorkQueue.h"
 #include "support/FileFixtures.h"
 
 namespace Thudlantern::Testing

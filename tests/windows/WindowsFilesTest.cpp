@@ -2,9 +2,9 @@
 // ReplaceFile or moves into an empty place, a write refused or failing without harm, and what the
 // small-file reader makes of folders, devices and files other programs hold open. The failure in
 // which ReplaceFile takes the target away is played on every system by the files test.
-#include "Quillforge/Files/AtomicTextFile.h"
-#include "Quillforge/Files/SmallFile.h"
-#include "Quillforge/Files/WindowsHeader.h"
+#include "Quillforge/Runtime/Files/AtomicTextFile.h"
+#include "Quillforge/Runtime/Files/SmallFile.h"
+#include "Quillforge/Runtime/Files/WindowsHeader.h"
 #include "support/FileFixtures.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "PanelArt.h"
 #include "VectorArt.h"
 
-#include "Quillforge/Files/AtomicFile.h"
+#include "Quillforge/Runtime/Files/AtomicFile.h"
 
 namespace Art
 {

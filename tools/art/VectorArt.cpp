@@ -1,7 +1,7 @@
 #include "VectorArt.h"
 
-#include "Quillforge/Buttons/CubeGlyph.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Buttons/CubeGlyph.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -1,6 +1,6 @@
 #include "common/OutputFiles.h"
 
-#include "Quillforge/Files/AtomicFile.h"
+#include "Quillforge/Runtime/Files/AtomicFile.h"
 
 namespace Thudlantern::Tools
 {

@@ -1,7 +1,7 @@
 #include "render/RenderPlot.h"
 
-#include "Quillforge/Fonts/CoreFontCache.h"
-#include "Quillforge/Style/Palette.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Style/Palette.h"
 
 #include <juce_dsp/juce_dsp.h>
 

@@ -4,8 +4,8 @@
 #include "Analysis/Snapshot/KickSnapshotStore.h"
 #include "Analysis/Snapshot/KickSpectrumFrame.h"
 #include "Analysis/Root/PitchTracker.h"
-#include "Quillforge/Threads/MessageThreadTicker.h"
-#include "Quillforge/Threads/WorkQueue.h"
+#include "Quillforge/Runtime/Threads/MessageThreadTicker.h"
+#include "Quillforge/Runtime/Threads/WorkQueue.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>

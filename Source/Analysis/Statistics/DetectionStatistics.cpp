@@ -1,9 +1,9 @@
 #include "Analysis/Statistics/DetectionStatistics.h"
 
-#include "Quillforge/Files/AtomicTextFile.h"
-#include "Quillforge/Files/FileLock.h"
-#include "Quillforge/Files/SmallFile.h"
-#include "Quillforge/Text/PlainNumber.h"
+#include "Quillforge/Runtime/Files/AtomicTextFile.h"
+#include "Quillforge/Runtime/Files/FileLock.h"
+#include "Quillforge/Runtime/Files/SmallFile.h"
+#include "Quillforge/Runtime/Text/PlainNumber.h"
 
 #include <chrono>
 #include <limits>

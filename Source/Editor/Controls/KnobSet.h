@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillforge/Knob/KnobSlider.h"
+#include "Quillforge/Kit/Knob/KnobSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

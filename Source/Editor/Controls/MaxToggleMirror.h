@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillforge/Buttons/CubeToggle.h"
+#include "Quillforge/Kit/Buttons/CubeToggle.h"
 
 class ThudlanternProcessor;
 

@@ -5,8 +5,8 @@
 #include "Editor/DetectionStatusAccess.h"
 #include "Editor/Layout/TopRowGeometry.h"
 #include "Processor/ThudlanternProcessor.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
-#include "Quillforge/Graphics/DeviceView.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Graphics/DeviceView.h"
 
 namespace Thudlantern
 {

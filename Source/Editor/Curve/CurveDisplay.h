@@ -9,8 +9,8 @@
 #include "Editor/Timing/FramePacer.h"
 #include "Editor/Timing/PacedDisplay.h"
 #include "Processor/AnalysisFeeds.h"
-#include "Quillforge/Buttons/SegmentButtons.h"
-#include "Quillforge/Compat/JuceCompat.h"
+#include "Quillforge/Kit/Buttons/SegmentButtons.h"
+#include "Quillforge/Kit/Compat/JuceCompat.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -116,7 +116,7 @@ private:
     float dragStartX = 0;
     double dragStartHz = 0;
     bool wheelGestureOpen = false;
-    juce::TimedCallback wheelTimer;
+    Quillforge::Compat::TimedCallback wheelTimer;
 
     Layout::CurveStrip strip;
     // The strip's text widths at scale 1, measured from its fonts once per display.

@@ -1,8 +1,8 @@
 #include "Editor/Curve/CurvePainter.h"
 
 #include "Editor/Curve/Tint.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
-#include "Quillforge/Graphics/DeviceView.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Graphics/DeviceView.h"
 
 namespace Thudlantern::Curve
 {

@@ -7,7 +7,7 @@
 #include "Editor/Curve/CurveModel.h"
 #include "Editor/Curve/StatusLine.h"
 #include "Editor/Layout/CurveStrip.h"
-#include "Quillforge/Graphics/FastFill.h"
+#include "Quillforge/Kit/Graphics/FastFill.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 // sizes follow the fonts, so they are measured, not tabled; the artwork tool draws the bar
 // troughs from the same numbers the row lays its bars out with.
 
-#include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
 
 #include <algorithm>
 

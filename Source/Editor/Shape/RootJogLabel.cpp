@@ -3,8 +3,8 @@
 #include "Analysis/Root/NoteMapping.h"
 #include "Editor/Shape/RootJog.h"
 #include "Processor/ThudlanternProcessor.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
-#include "Quillforge/Text/TypingField.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Text/TypingField.h"
 
 namespace Thudlantern
 {

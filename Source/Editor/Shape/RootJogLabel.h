@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Quillforge/Text/TypingField.h"
+#include "Quillforge/Kit/Text/TypingField.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,7 +1,7 @@
 #include "Editor/Timing/DivisionText.h"
 
 #include "Editor/Timing/SyncDivision.h"
-#include "Quillforge/Knob/KnobSlider.h"
+#include "Quillforge/Kit/Knob/KnobSlider.h"
 
 namespace Thudlantern
 {

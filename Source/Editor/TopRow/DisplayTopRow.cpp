@@ -3,7 +3,7 @@
 #include "Editor/Curve/CurveModel.h"
 #include "Editor/Curve/Tint.h"
 #include "Processor/ThudlanternProcessor.h"
-#include "Quillforge/Fonts/CoreFontCache.h"
+#include "Quillforge/Kit/Fonts/CoreFontCache.h"
 
 namespace Thudlantern
 {

@@ -5,7 +5,7 @@
 #include "Editor/Timing/FramePacer.h"
 #include "Editor/Timing/PacedDisplay.h"
 #include "Editor/TopRow/TopRowMaths.h"
-#include "Quillforge/Buttons/SegmentButtons.h"
+#include "Quillforge/Kit/Buttons/SegmentButtons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -1,6 +1,6 @@
 #include "Editor/Window/CornerGrip.h"
 
-#include "Quillforge/Style/Palette.h"
+#include "Quillforge/Kit/Style/Palette.h"
 
 namespace Thudlantern
 {

@@ -1,11 +1,11 @@
 #include "Editor/Window/UiSettings.h"
 
 #include "Editor/Layout/DesignLayout.h"
-#include "Quillforge/Files/AtomicTextFile.h"
-#include "Quillforge/Files/FileLock.h"
-#include "Quillforge/Files/SmallFile.h"
-#include "Quillforge/Text/PlainNumber.h"
-#include "Quillforge/Text/PlainXml.h"
+#include "Quillforge/Runtime/Files/AtomicTextFile.h"
+#include "Quillforge/Runtime/Files/FileLock.h"
+#include "Quillforge/Runtime/Files/SmallFile.h"
+#include "Quillforge/Runtime/Text/PlainNumber.h"
+#include "Quillforge/Runtime/Text/PlainXml.h"
 
 #include <chrono>
 #include <cmath>
