@@ -9,7 +9,7 @@ namespace Thudlantern
 {
 namespace
 {
-// A NaN sample never wins: both paths keep the old peak when compared with NaN.
+// A NaN sample never wins (raisePeak keeps the old peak in both lane types).
 float largestMagnitude (const float* const* channels, int numChannels, int numSamples) noexcept
 {
     float peak = 0.0f;
@@ -20,19 +20,16 @@ float largestMagnitude (const float* const* channels, int numChannels, int numSa
         int i = 0;
 
 #if THUDLANTERN_HAS_SSE
-        const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-        __m128 peaks = _mm_setzero_ps();
-        for (; i + 4 <= numSamples; i += 4)
-            peaks = _mm_max_ps (_mm_and_ps (_mm_loadu_ps (x + i), absMask), peaks);
-
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, peaks);
-        for (const float lane : lanes)
-            peak = std::max (peak, lane);
+        Float4 peaks;
+        for (; i + Float4::kLanes <= numSamples; i += Float4::kLanes)
+            peaks = raisePeak (peaks, Float4::load (x + i));
+        peak = std::max (peak, largestLane (peaks));
 #endif
 
+        Float1 rest (peak);
         for (; i < numSamples; ++i)
-            peak = std::max (peak, std::abs (x[i]));
+            rest = raisePeak (rest, Float1::load (x + i));
+        peak = rest.v;
     }
 
     return peak;

@@ -5,7 +5,7 @@
 #include "Editor/TopRow/DisplayTopRow.h"
 #include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ struct GestureCounter : juce::AudioProcessorListener
 
 struct Fixture : ::testing::Test
 {
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     ThudlanternProcessor processor { clock.function(), juce::File() };
     GestureCounter gestures;
     void SetUp() override { processor.addListener (&gestures); }

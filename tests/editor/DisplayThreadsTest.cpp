@@ -3,7 +3,7 @@
 #include "support/AnalyserWait.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ constexpr std::uint32_t kFrameMs = 17;
 class SteppedAudio
 {
 public:
-    SteppedAudio (ThudlanternProcessor& p, Testing::SimulatedClock c)
+    SteppedAudio (ThudlanternProcessor& p, SimulatedClock c)
         : processor (p), clock (std::move (c)), startMs (clock.now()), thread ([this] { run(); })
     {
     }
@@ -96,7 +96,7 @@ private:
     }
 
     ThudlanternProcessor& processor;
-    Testing::SimulatedClock clock; // shares its time with the test's
+    SimulatedClock clock; // shares its time with the test's
     const std::uint32_t startMs;
     std::atomic<bool> running { true };
     std::atomic<std::int64_t> samplesDone { 0 };
@@ -109,7 +109,7 @@ private:
 // that every hand-off is an atomic or a triple buffer, not only that the frames come out right.
 TEST (DisplayThreads, DisplaysRunBesideTheAudioAndAnalyserThreads)
 {
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     ThudlanternProcessor processor (clock.function(), juce::File());
     processor.setBusesLayout (Testing::makeLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
     processor.setRateAndBufferSizeDetails (kSampleRate, kBlockSize);

@@ -7,7 +7,7 @@
 #include "support/MouseEvents.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 #include "support/ThrowAwayAppData.h"
 
 #include <gtest/gtest.h>
@@ -53,7 +53,7 @@ struct Gestures : juce::AudioProcessorListener
 
 struct EditorWindow : ::testing::Test
 {
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     ThudlanternProcessor processor { clock.function(), juce::File() };
     Testing::ThrowAwayAppData appData;
     juce::File settings = getSettingsFile (appData.folder());

@@ -5,7 +5,7 @@
 #include "Processor/ParameterIds.h"
 #include "support/HostWindow.h"
 #include "support/ProcessorHarness.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ const juce::KeyPress ctrlY ('y', juce::ModifierKeys::commandModifier, 0);
 
 struct ValueEntry : ::testing::Test
 {
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     ThudlanternProcessor processor { clock.function(), juce::File() };
     juce::TemporaryFile folder;
     std::unique_ptr<ThudlanternEditor> editor = std::make_unique<ThudlanternEditor> (

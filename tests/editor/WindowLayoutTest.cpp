@@ -10,7 +10,7 @@
 #include "Processor/ThudlanternProcessor.h"
 #include "Quillforge/Fonts/CoreFontCache.h"
 #include "support/ProcessorHarness.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +155,7 @@ struct LaidOutWindow
 
 TEST (WindowLayout, EveryTextInsideItsComponentAndNoTwoWidgetsTextsOverlap)
 {
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     ThudlanternProcessor processor (clock.function(), juce::File());
     for (const auto at : kScaled)
     {
@@ -207,7 +207,7 @@ std::vector<ShownRoot> rootsToShow()
 TEST (WindowLayout, TheStripKeepsEveryRootsNameAndFrequencyClearOfItsSeparators)
 {
     namespace id = ParamIds;
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     ThudlanternProcessor processor (clock.function(), juce::File());
     const auto roots = rootsToShow();
     for (const auto at : kScaled)

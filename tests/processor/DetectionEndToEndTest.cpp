@@ -1,7 +1,7 @@
 // A requested root detection through the whole processor: kick on the sidechain, calibrator on a
 // simulated clock, result applied to the parameters and counted in the statistics file.
 #include "support/Signals.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 #include "Analysis/Statistics/DetectionStatistics.h"
 #include "Processor/ParameterIds.h"
 #include "support/ProcessorHarness.h"
@@ -63,7 +63,7 @@ protected:
         return false;
     }
 
-    Thudlantern::Testing::SimulatedClock clock;
+    Thudlantern::SimulatedClock clock;
     // Goes after the processor, and after the count the processor queued, which may run later.
     ThrowAwayAppData appData;
     ThudlanternProcessor processor { clock.function(), appData.folder() };

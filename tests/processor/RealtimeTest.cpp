@@ -3,7 +3,7 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
 #include "support/AllocationCounter.h"
-#include "support/ParameterHost.h"
+#include "gallery/ParameterHost.h"
 #include "support/ProcessorHarness.h"
 #include "support/RealtimeProbe.h"
 
@@ -146,7 +146,7 @@ TEST (Realtime, AutomationOnTheAudioThreadTakesNoLockOfOursAndNeverAllocates)
     processor.prepareToPlay (48000.0, blockSize);
     // The framework alone: the same parameter tree with no listeners of ours. What it locks for a
     // parameter change is the framework's share of the path.
-    ParameterHost bare (Thudlantern::createParameterLayout());
+    Thudlantern::Tools::ParameterHost bare (Thudlantern::createParameterLayout());
 
     const auto& ours = processor.getParameters();
     const auto& framework = bare.getParameters();

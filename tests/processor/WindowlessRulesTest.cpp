@@ -3,7 +3,7 @@
 // live kick frames hold up the level kick curves are scaled against.
 #include "Processor/ParameterIds.h"
 #include "support/AnalyserWait.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 #include "support/StateFixtures.h"
 
 #include <gtest/gtest.h>
@@ -56,7 +56,7 @@ protected:
 
     const Thudlantern::DetectionStatus& status() const { return processor.getDetectionStatus(); }
 
-    SimulatedClock clock;
+    Thudlantern::SimulatedClock clock;
     ThudlanternProcessor processor { clock.function(), juce::File() };
     juce::int64 position = 0;
 };

@@ -2,7 +2,7 @@
 #include "Quillforge/Knob/KnobSlider.h"
 #include "Quillforge/Knob/KnobValueLabel.h"
 
-#include "support/ParameterHost.h"
+#include "gallery/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout twoParameters()
                                                           juce::NormalisableRange<float> (12.0f, 375.0f), 100.0f) };
 }
 
-struct TwoParameters : Thudlantern::Testing::ParameterHost
+struct TwoParameters : Thudlantern::Tools::ParameterHost
 {
     TwoParameters() : ParameterHost (twoParameters()) {}
 };

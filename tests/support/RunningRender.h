@@ -7,7 +7,7 @@
 #include "Processor/ThudlanternProcessor.h"
 #include "support/ProcessorHarness.h"
 #include "support/Signals.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 
 #include <chrono>
 #include <thread>

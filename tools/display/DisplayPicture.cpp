@@ -9,7 +9,7 @@
 #include "ThudlanternData.h"
 #include "render/AudioFiles.h"
 #include "render/KickDetection.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 
 #include <thread>
 
@@ -51,7 +51,7 @@ juce::String applySettings (ThudlanternProcessor& processor, const juce::StringP
 struct OfflineRun
 {
     Render::LoadedAudio bass, kick;
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     std::unique_ptr<ThudlanternProcessor> processor;
     int bassChannels = 0, kickChannels = 0;
     double rate = 0.0;

@@ -4,7 +4,7 @@
 #include "Editor/ThudlanternEditor.h"
 #include "Processor/ThudlanternProcessor.h"
 #include "Processor/Parameters.h"
-#include "support/ParameterHost.h"
+#include "gallery/ParameterHost.h"
 #include "Quillforge/Buttons/CubeToggle.h"
 #include "Quillforge/Buttons/SegmentButtons.h"
 #include "Quillforge/Fonts/CoreFontCache.h"
@@ -21,7 +21,7 @@ using namespace Quillforge;
 namespace
 {
 // The real parameter set, so knobs show real ranges and texts.
-struct GalleryParameters : Thudlantern::Testing::ParameterHost
+struct GalleryParameters : Thudlantern::Tools::ParameterHost
 {
     GalleryParameters() : ParameterHost (Thudlantern::createParameterLayout()) {}
 };

@@ -4,7 +4,7 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
 #include "Processor/ThudlanternProcessor.h"
-#include "support/SimulatedClock.h"
+#include "Analysis/Root/SimulatedClock.h"
 
 namespace Thudlantern::Render
 {
@@ -33,7 +33,7 @@ void selectDetectionMode (ThudlanternProcessor& processor, int mode)
 DetectionOutcome detectRoot (const juce::AudioBuffer<float>& kick, double sampleRate, int blockSize, const juce::MemoryBlock* startState,
                              std::optional<int> detectionMode)
 {
-    Testing::SimulatedClock clock;
+    SimulatedClock clock;
     // An empty statistics folder: offline detections are not the user's plug-in detections.
     ThudlanternProcessor processor (clock.function(), juce::File());
     auto& calibrator = processor.getRootCalibrator();

@@ -204,10 +204,19 @@ void AudioRunner::check (ThudlanternProcessor& processor, const AudioBlock& bloc
         bool finiteInput = true;
         for (int i = 0; i < processed && finiteInput; ++i)
             finiteInput = std::isfinite (in[i]);
-        if (! finiteInput)
-            continue;
-
         auto& held = level[(size_t) ch];
+        if (! finiteInput)
+        {
+            // The block's finite samples still reach the filters (a NaN at unity gain passes by
+            // them), and they ring on into the next block: they count in the level.
+            for (int i = 0; i < processed; ++i)
+                if (std::isfinite (in[i]))
+                    held = std::max (std::abs (in[i]), held * decay);
+                else
+                    held *= decay;
+            continue;
+        }
+
         for (int i = 0; i < processed; ++i)
         {
             held = std::max (std::abs (in[i]), held * decay);

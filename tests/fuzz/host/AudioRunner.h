@@ -31,7 +31,9 @@ namespace Thudlantern::HostFuzz
 // rounding on a silent input.
 //
 // A channel whose input holds a NaN or an infinity in a block may put out anything on that block
-// (the filters pass it on and are reset after the block), but must be finite again from the next.
+// (the filters that took it in are reset after the block), but must be finite again from the next.
+// The finite samples beside it count in the level: a NaN that arrives while the gain rests at unity
+// passes the filters by, and what they took in of the rest rings on into the next block.
 // Samples beyond the prepared block size leave unchanged, bit for bit.
 class AudioRunner
 {

@@ -2,10 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace Thudlantern::Testing
+namespace Thudlantern::Tools
 {
 // Just enough of a processor to hold a parameter tree, for widgets that look parameters up
-// (knob set-up, attachments) in tests and in the gallery tool.
+// (knob set-up, attachments) outside the plug-in: in the gallery tool and in tests.
 class ParameterHost : public juce::AudioProcessor
 {
 public:
@@ -32,4 +32,4 @@ public:
 
     juce::AudioProcessorValueTreeState tree;
 };
-} // namespace Thudlantern::Testing
+} // namespace Thudlantern::Tools

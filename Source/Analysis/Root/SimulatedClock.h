@@ -5,11 +5,12 @@
 #include <functional>
 #include <memory>
 
-namespace Thudlantern::Testing
+namespace Thudlantern
 {
 // A millisecond counter that moves only when told, so the root calibrator's timing runs on
-// simulated time in tests, benchmarks and the offline tools. Copies of function() share the time,
-// so the calibrator can hold one (it reads it from the audio thread too) while the caller moves it.
+// simulated time in the offline tools (a render runs faster than the clock), the tests and the
+// benchmarks. Copies of function() share the time, so the calibrator can hold one (it reads it
+// from the audio thread too) while the caller moves it.
 class SimulatedClock
 {
 public:
@@ -28,4 +29,4 @@ public:
 private:
     std::shared_ptr<std::atomic<std::uint32_t>> time;
 };
-} // namespace Thudlantern::Testing
+} // namespace Thudlantern
