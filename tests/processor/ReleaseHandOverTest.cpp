@@ -3,7 +3,7 @@
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
 #include "Processor/ReleaseSync.h"
-#include "support/ParameterHost.h"
+#include "gallery/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ constexpr int k1_8D = 5;
 
 struct ReleaseSyncFixture : ::testing::Test
 {
-    Thudlantern::Testing::ParameterHost host { Thudlantern::createParameterLayout() };
+    Thudlantern::Tools::ParameterHost host { Thudlantern::createParameterLayout() };
     StateApplications applications;
     std::atomic<double> publishedTempo { 120.0 };
     ReleaseSync releaseSync { host.tree, applications, publishedTempo };
