@@ -7,7 +7,7 @@ namespace Thudlantern
 DetectionStatusView readDetectionStatus (const ThudlanternProcessor& p)
 {
     const auto& status = p.getDetectionStatus();
-    return { status.detectionMode.load(), status.rootFrequency.load(), status.hasRoot.load(), status.detectionConfidence.load(),
+    return { p.getDetectionMode(), status.rootFrequency.load(), status.hasRoot.load(), status.detectionConfidence.load(),
              status.detectionMessage };
 }
 } // namespace Thudlantern

@@ -3,7 +3,8 @@
 #include "Analysis/Snapshot/SpectrumSearch.h"
 #include "Processor/DetectionPositions.h"
 #include "Processor/ParameterIds.h"
-#include "Processor/ScopedFlag.h"
+#include "Processor/SavedState.h"
+#include "Processor/ScopedValue.h"
 
 #include <cmath>
 
@@ -35,25 +36,22 @@ RootPosition positionFrom (const CalibrationResultForUI& r, const juce::String& 
 {
     return makePosition (r.rootIndex, r.octIndex, r.tuneSemitones, text);
 }
+
+// The root, octave and tune the parameters hold, as the mode's position; it keeps its text.
+void storeCurrent (juce::AudioProcessorValueTreeState& tree, int mode, SavedState::Properties& properties)
+{
+    auto p = properties.position (mode);
+    p.hasPosition = true;
+    p.rootIndex = (int) tree.getRawParameterValue (id::root)->load();
+    p.octIndex = (int) tree.getRawParameterValue (id::oct)->load();
+    p.tuneSemitones = tree.getRawParameterValue (id::tune)->load();
+    properties.setPosition (mode, p);
+}
 } // namespace
 
-DetectionPositions::DetectionPositions (juce::AudioProcessorValueTreeState& t, RootCalibrator& c, std::atomic<bool>& applying,
-                                        std::atomic<bool>& restoring, StateLocks& stateLocks)
-    : tree (t), calibrator (c), applyingPosition (applying), restoringState (restoring), locks (stateLocks)
+DetectionPositions::DetectionPositions (juce::AudioProcessorValueTreeState& t, RootCalibrator& c, SavedState& s)
+    : tree (t), calibrator (c), state (s)
 {
-    // A new instance has found nothing yet, and its tree says so: without the keys its saved chunk
-    // would load as one saved before the results existed, which takes the root as its sub position.
-    // Written before the slots and the history take their first copies of the tree.
-    Thudlantern::storePosition (tree.state, modes::sub, {});
-    Thudlantern::storePosition (tree.state, modes::punch, {});
-    tree.state.setProperty (StateKeys::activeDetectionMode, modes::sub, nullptr);
-}
-
-void DetectionPositions::syncFromTree()
-{
-    const ScopedTreeAccess access (locks);
-    const int mode = (int) tree.state.getProperty (StateKeys::activeDetectionMode, 0);
-    published.detectionMode.store (mode == modes::punch ? modes::punch : modes::sub);
 }
 
 void DetectionPositions::setParameterWithGesture (const char* parameterId, float plainValue)
@@ -64,16 +62,11 @@ void DetectionPositions::setParameterWithGesture (const char* parameterId, float
     parameter->endChangeGesture();
 }
 
-RootPosition DetectionPositions::loadPosition (int mode) const
-{
-    const ScopedTreeAccess access (locks);
-    return Thudlantern::loadPosition (tree.state, mode);
-}
+RootPosition DetectionPositions::loadPosition (int mode) const { return state.position (mode); }
 
 void DetectionPositions::storePosition (int mode, const RootPosition& position)
 {
-    const ScopedTreeAccess access (locks);
-    Thudlantern::storePosition (tree.state, mode, position);
+    state.edit ([&] (SavedState::Properties& properties) { properties.setPosition (mode, position); });
 }
 
 void DetectionPositions::applyPosition (const RootPosition& position)
@@ -82,7 +75,7 @@ void DetectionPositions::applyPosition (const RootPosition& position)
         return;
 
     {
-        const ScopedFlag applying (applyingPosition);
+        const ScopedValue applying (setter, RootSetter::position);
         setParameterWithGesture (id::root, (float) position.rootIndex);
         setParameterWithGesture (id::oct, (float) position.octIndex);
         setParameterWithGesture (id::tune, position.tuneSemitones);
@@ -95,10 +88,7 @@ void DetectionPositions::applyPosition (const RootPosition& position)
 void DetectionPositions::clearRoot()
 {
     {
-        // The guard is shared with whole-state applications, which run one at a time under this lock.
-        const juce::ScopedLock oneAtATime (locks.application);
-        const ScopedFlag restoring (restoringState);
-        const ScopedFlag applying (applyingPosition);
+        const ScopedValue clearing (setter, RootSetter::clearing);
         setParameterWithGesture (id::root, 0.0f);
         setParameterWithGesture (id::oct, 1.0f);
         setParameterWithGesture (id::tune, 0.0f);
@@ -115,7 +105,7 @@ void DetectionPositions::setRootFromFrequency (double hz)
         return;
 
     const auto note = mapFrequencyToNote (hz);
-    const ScopedFlag applying (applyingPosition);
+    const ScopedValue applying (setter, RootSetter::position);
     for (const auto& [parameterId, value] : { std::pair { id::root, (float) note.rootIndex }, std::pair { id::oct, (float) note.octIndex },
                                               std::pair { id::tune, note.tuneSemitones } })
     {
@@ -126,14 +116,12 @@ void DetectionPositions::setRootFromFrequency (double hz)
 
 void DetectionPositions::storeCurrentAsPosition()
 {
-    const ScopedTreeAccess access (locks);
-    const int mode = published.detectionMode.load();
-    auto p = loadPosition (mode);
-    p.hasPosition = true;
-    p.rootIndex = (int) tree.getRawParameterValue (id::root)->load();
-    p.octIndex = (int) tree.getRawParameterValue (id::oct)->load();
-    p.tuneSemitones = tree.getRawParameterValue (id::tune)->load();
-    storePosition (mode, p);
+    state.edit ([this] (SavedState::Properties& properties) { storeCurrent (tree, state.detectionMode(), properties); });
+}
+
+bool DetectionPositions::tryStoreCurrentAsPosition()
+{
+    return state.tryEdit ([this] (SavedState::Properties& properties) { storeCurrent (tree, state.detectionMode(), properties); });
 }
 
 void DetectionPositions::handleCalibrationResult (const CalibrationResultForUI& r)
@@ -141,7 +129,7 @@ void DetectionPositions::handleCalibrationResult (const CalibrationResultForUI& 
     auto storeSubAndApply = [this] (const RootPosition& sub)
     {
         storePosition (modes::sub, sub);
-        if (published.detectionMode.load() == modes::punch)
+        if (state.detectionMode() == modes::punch)
         {
             const auto punch = computePunch();
             if (punch.hasPosition)
@@ -189,7 +177,7 @@ void DetectionPositions::handleCalibrationResult (const CalibrationResultForUI& 
 
 void DetectionPositions::toggleDetectionMode()
 {
-    const int oldMode = published.detectionMode.load();
+    const int oldMode = state.detectionMode();
     const int newMode = oldMode == modes::sub ? modes::punch : modes::sub;
 
     auto p = loadPosition (newMode);
@@ -200,11 +188,7 @@ void DetectionPositions::toggleDetectionMode()
             storePosition (modes::punch, p);
     }
 
-    published.detectionMode.store (newMode);
-    {
-        const ScopedTreeAccess access (locks);
-        tree.state.setProperty (StateKeys::activeDetectionMode, newMode, nullptr);
-    }
+    state.edit ([newMode] (SavedState::Properties& properties) { properties.setDetectionMode (newMode); });
 
     if (p.hasPosition)
     {
@@ -242,7 +226,7 @@ RootPosition DetectionPositions::computePunch()
 
 void DetectionPositions::rootEditedByHand() noexcept
 {
-    if (published.detectionMode.load() != DetectionModes::sub || calibrator.getState() != RootCalibrator::kIdle || applyingPosition.load())
+    if (state.detectionMode() != DetectionModes::sub || calibrator.getState() != RootCalibrator::kIdle || setter.load() != RootSetter::user)
         return;
     published.detectionConfidence.store (0);
     published.detectionFinished.store (false);
@@ -259,8 +243,12 @@ void DetectionPositions::sidechainChanged()
     published.hasRoot.store (false);
     published.rootFrequency.store (0.0f);
     calibrator.clearSpectrum();
-    storePosition (modes::sub, {});
-    storePosition (modes::punch, {});
+    state.edit (
+        [] (SavedState::Properties& properties)
+        {
+            properties.setPosition (modes::sub, {});
+            properties.setPosition (modes::punch, {});
+        });
 }
 
 void DetectionPositions::startRequestedDetection() { calibrator.startListening(); }

@@ -4,7 +4,6 @@
 #include "Analysis/Root/RootCalibrator.h"
 #include "Processor/DetectionStatus.h"
 #include "Processor/RootPosition.h"
-#include "Processor/StateLocks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,18 +11,16 @@
 
 namespace Thudlantern
 {
-// Where detections put the carve: the sub and punch positions, stored in the parameter tree so
-// they travel with the project, the active detection mode, and what the status line says. The
-// user's own root, octave and tune edits are remembered as the active mode's position. Message
-// thread only.
+class SavedState;
+
+// Where detections put the carve: the sub and punch positions (kept by the saved state, so they
+// travel with the project), the active detection mode, and what the status line says. The user's
+// own root, octave and tune edits are remembered as the active mode's position. Message thread
+// only, apart from rootEditedByHand and rootSetter.
 class DetectionPositions
 {
 public:
-    // The two guards are the owner's: `applyingPosition` while root, oct and tune are set together
-    // (tune is then not reset), `restoringState` while the parameters change as a whole.
-    // The positions live in the tree's own properties, read and written under `locks`.
-    DetectionPositions (juce::AudioProcessorValueTreeState& tree, RootCalibrator& calibrator, std::atomic<bool>& applyingPosition,
-                        std::atomic<bool>& restoringState, StateLocks& locks);
+    DetectionPositions (juce::AudioProcessorValueTreeState& tree, RootCalibrator& calibrator, SavedState& state);
 
     const DetectionStatus& status() const noexcept { return published; }
 
@@ -38,6 +35,9 @@ public:
     void clearRoot();
     RootPosition computePunch();
     void storeCurrentAsPosition();
+    // The same from inside a parameter callback: only when the saved state's locks are free at
+    // once (SavedState::tryEdit); says whether it stored.
+    bool tryStoreCurrentAsPosition();
 
     // The sidechain the detection listened to changed: the status line, the confidence and the
     // finished mark start afresh. When a detection finished since the last change (its result is
@@ -46,22 +46,30 @@ public:
     void sidechainChanged();
 
     // Root, octave or tune moved by the user or the host: a sub root they set by hand has no
-    // detection confidence any more. Any thread (atomics only); ignored while a detection runs or a
-    // position is being applied, whose own root changes keep their confidence.
+    // detection confidence any more. Any thread (atomics only); ignored while a detection runs or
+    // code sets the root, whose own root changes keep their confidence.
     void rootEditedByHand() noexcept;
 
-    // After the tree was replaced as a whole (a loaded tree already has its positions: see
-    // tidyLoadedState).
-    void syncFromTree();
+    // Who is setting root, oct and tune at the moment, for the root listener: the user (or a
+    // host), a position set as a whole (applyPosition, setRootFromFrequency: tune is not reset), or
+    // clearRoot (no position at all, so none is stored either). Any thread.
+    enum class RootSetter
+    {
+        user,
+        position,
+        clearing
+    };
+    RootSetter rootSetter() const noexcept { return setter.load(); }
 
 private:
     void setParameterWithGesture (const char* parameterId, float plainValue);
 
     juce::AudioProcessorValueTreeState& tree;
     RootCalibrator& calibrator;
-    std::atomic<bool>& applyingPosition;
-    std::atomic<bool>& restoringState;
-    StateLocks& locks;
+    SavedState& state;
     DetectionStatus published;
+    // Written on the message thread for the span of the operation that sets the root; read by the
+    // root listener on any thread.
+    std::atomic<RootSetter> setter { RootSetter::user };
 };
 } // namespace Thudlantern

@@ -8,12 +8,12 @@
 
 namespace Thudlantern
 {
-// What the editor shows about root detection: the active mode, the applied position and the status
-// line. Written on the message thread by DetectionPositions; everything else only reads it.
+// What the editor shows about root detection: the applied position and the status line (the
+// active mode is the saved state's). Written on the message thread by DetectionPositions;
+// everything else only reads it.
 class DetectionStatus
 {
 public:
-    std::atomic<int> detectionMode { DetectionModes::sub };
     std::atomic<float> rootFrequency { 0.0f }; // of the applied position; 0 when none
     std::atomic<bool> hasRoot { false };       // a detected or stored position is applied
     std::atomic<int> detectionConfidence { 0 };

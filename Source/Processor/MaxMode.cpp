@@ -2,29 +2,14 @@
 // when the user drags all three to their maxima, remembering where they were before.
 #include "Processor/MaxMode.h"
 
-#include "Processor/ParameterIds.h"
+#include "Processor/SavedState.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace Thudlantern
 {
-namespace id = ParamIds;
-namespace keys = StateKeys;
-
-namespace
+MaxMode::MaxMode (juce::AudioProcessorValueTreeState& tree, SavedState& s) : state (s), parameters (maxParameters (tree))
 {
-bool nearEnd (const juce::RangedAudioParameter& parameter, float value)
-{
-    const auto& range = parameter.getNormalisableRange();
-    return std::abs (value - range.end) <= (range.end - range.start) * 0.001f;
-}
-} // namespace
-
-MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const std::atomic<bool>& restoringState, StateLocks& stateLocks)
-    : tree (t), restoring (restoringState), locks (stateLocks)
-{
-    parameters = { tree.getParameter (id::depth), tree.getParameter (id::width), tree.getParameter (id::slope) };
     for (size_t i = 0; i < parameters.size(); ++i)
     {
         followValues[i].store (currentValue (i));
@@ -34,11 +19,12 @@ MaxMode::MaxMode (juce::AudioProcessorValueTreeState& t, const std::atomic<bool>
 
 MaxMode::~MaxMode()
 {
-    treeWriter.detach();
     valueFollow.detach();
     for (auto* parameter : parameters)
         parameter->removeListener (this);
 }
+
+bool MaxMode::isEnabled() const noexcept { return state.maxValues().enabled; }
 
 float MaxMode::currentValue (size_t i) const { return parameters[i]->convertFrom0to1 (parameters[i]->getValue()); }
 
@@ -47,79 +33,34 @@ bool MaxMode::anyGestureActive() const
     return std::any_of (gestureActive.begin(), gestureActive.end(), [] (auto& g) { return g.load(); });
 }
 
-bool MaxMode::isAtMax() const
-{
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (! nearEnd (*parameters[i], currentValue (i)))
-            return false;
-    return true;
-}
-
 void MaxMode::followMovedValues()
 {
-    if (restoring.load() || anyGestureActive())
+    if (state.applications().running() || anyGestureActive())
         return;
     updateFromValues (followValues[0].load(), followValues[1].load(), followValues[2].load());
 }
 
-void MaxMode::runFollowUps()
-{
-    valueFollow.runIfDue();
-    treeWriter.runIfDue();
-}
-
-void MaxMode::writeToTree()
-{
-    const ScopedTreeAccess access (locks);
-    writeTreeWhileLocked();
-}
-
-void MaxMode::writeTreeWhileLocked()
-{
-    auto& state = tree.state;
-    state.setProperty (keys::maxEnabled, enabled.load(), nullptr);
-    state.setProperty (keys::savedDepthBeforeMax, (double) savedBeforeMax[0].load(), nullptr);
-    state.setProperty (keys::savedWidthBeforeMax, (double) savedBeforeMax[1].load(), nullptr);
-    state.setProperty (keys::savedSlopeBeforeMax, (double) savedBeforeMax[2].load(), nullptr);
-}
-
-void MaxMode::syncFromTree()
-{
-    const ScopedTreeAccess access (locks);
-    const auto& state = tree.state;
-    enabled.store ((bool) state.getProperty (keys::maxEnabled, false));
-    const char* savedKeys[] = { keys::savedDepthBeforeMax, keys::savedWidthBeforeMax, keys::savedSlopeBeforeMax };
-    for (size_t i = 0; i < savedBeforeMax.size(); ++i)
-        savedBeforeMax[i].store ((float) (double) state.getProperty (savedKeys[i], 0.0));
-
-    // States saved before max mode was stored: all three at their maxima meant max mode was on.
-    if (! state.hasProperty (keys::maxEnabled) && isAtMax())
-    {
-        enabled.store (true);
-        if (! state.hasProperty (keys::savedDepthBeforeMax))
-            for (size_t i = 0; i < savedBeforeMax.size(); ++i)
-                savedBeforeMax[i].store (parameters[i]->convertFrom0to1 (parameters[i]->getDefaultValue()));
-    }
-}
+void MaxMode::runFollowUps() { valueFollow.runIfDue(); }
 
 void MaxMode::toggle()
 {
     for (auto* parameter : parameters)
         parameter->beginChangeGesture();
 
-    if (enabled.load())
+    auto values = state.maxValues();
+    if (values.enabled)
     {
-        enabled.store (false);
-        writeToTree();
+        values.enabled = false;
+        state.setMaxValues (values);
         for (size_t i = 0; i < parameters.size(); ++i)
-            parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (savedBeforeMax[i].load()));
+            parameters[i]->setValueNotifyingHost (parameters[i]->convertTo0to1 (values.savedBeforeMax[i]));
     }
     else
     {
         for (size_t i = 0; i < parameters.size(); ++i)
-            savedBeforeMax[i].store (currentValue (i));
-        enabled.store (true);
-        writeToTree();
+            values.savedBeforeMax[i] = currentValue (i);
+        values.enabled = true;
+        state.setMaxValues (values);
         for (auto* parameter : parameters)
             parameter->setValueNotifyingHost (1.0f);
     }
@@ -131,40 +72,18 @@ void MaxMode::toggle()
 
 void MaxMode::updateFromValues (float depth, float width, float slope)
 {
-    bool changed = false;
-    if (isAtMax())
+    auto values = state.maxValues();
+    if (isAtMax (parameters))
     {
-        if (! enabled.load())
-        {
-            savedBeforeMax[0].store (depth);
-            savedBeforeMax[1].store (width);
-            savedBeforeMax[2].store (slope);
-            enabled.store (true);
-            changed = true;
-        }
-    }
-    else if (enabled.load())
-    {
-        enabled.store (false);
-        changed = true;
-    }
-
-    if (! changed)
-        return;
-    // This runs inside the framework's lock of the parameter whose gesture ended; a host's load
-    // holds the state's locks while it sets that very parameter. Waiting for them here would
-    // deadlock with it, so the write waits for the next call on the message thread instead.
-    if (Quillforge::isMessageThread())
-    {
-        const juce::ScopedTryLock application (locks.application);
-        const juce::ScopedTryLock contents (locks.contents);
-        if (application.isLocked() && contents.isLocked())
-        {
-            writeTreeWhileLocked();
+        if (values.enabled)
             return;
-        }
+        values = { true, { depth, width, slope } };
     }
-    treeWriter.trigger();
+    else if (values.enabled)
+        values.enabled = false;
+    else
+        return;
+    state.setMaxValues (values);
 }
 
 int MaxMode::indexOf (int parameterIndex) const
@@ -183,7 +102,7 @@ void MaxMode::parameterValueChanged (int parameterIndex, float normalisedValue)
     // The maxima themselves are never remembered: they are what max mode returns from.
     if (normalisedValue < 0.999f)
         followValues[(size_t) i].store (parameters[(size_t) i]->convertFrom0to1 (normalisedValue));
-    if (! gestureActive[(size_t) i].load() && ! restoring.load())
+    if (! gestureActive[(size_t) i].load() && ! state.applications().running())
         valueFollow.trigger();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Processor/StateLocks.h"
+#include "Processor/MaxValues.h"
 #include "Quillforge/Runtime/Threads/MessageThreadCall.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -10,23 +10,22 @@
 
 namespace Thudlantern
 {
+class SavedState;
+
 // Max mode: depth, width and slope pushed to their maxima and back. It also turns on by itself
 // when the user drags all three to their maxima, remembering where they were before, and off when
-// any of them leaves its maximum. Its state lives in the parameter tree's root properties, so it
-// travels with saved states, slots and undo.
+// any of them leaves its maximum. Its values (on or off, where to return to) are the saved
+// state's, so they travel with saved states, slots and undo; this class only decides them.
 class MaxMode : private juce::AudioProcessorParameter::Listener
 {
 public:
-    // `restoringState` is the owner's guard: while a whole state is applied nothing is followed.
-    MaxMode (juce::AudioProcessorValueTreeState& tree, const std::atomic<bool>& restoringState, StateLocks& locks);
+    MaxMode (juce::AudioProcessorValueTreeState& tree, SavedState& state);
     ~MaxMode() override;
 
-    bool isEnabled() const noexcept { return enabled.load(); }
+    bool isEnabled() const noexcept;
 
     // Message thread: the max control.
     void toggle();
-    // Message thread: after the tree was replaced as a whole.
-    void syncFromTree();
     // Message thread: what the parameter callbacks of other threads left to do. The owner's ticker
     // calls it.
     void runFollowUps();
@@ -38,26 +37,18 @@ private:
 
     float currentValue (size_t index) const;
     bool anyGestureActive() const;
-    bool isAtMax() const;
-    void writeToTree();
-    void writeTreeWhileLocked(); // both state locks held
     void updateFromValues (float depth, float width, float slope);
     int indexOf (int parameterIndex) const;
     void followMovedValues();
 
-    juce::AudioProcessorValueTreeState& tree;
-    const std::atomic<bool>& restoring;
-    StateLocks& locks;
+    SavedState& state; // nothing is followed while it applies a whole state
 
-    // In depth, width, slope order. The saved and follow values are written from whichever thread
-    // delivers the parameter callbacks, hence atomics.
-    std::array<juce::RangedAudioParameter*, 3> parameters {};
-    std::atomic<bool> enabled { false };
-    std::array<std::atomic<float>, 3> savedBeforeMax {};
+    // In depth, width, slope order. The follow values are written from whichever thread delivers
+    // the parameter callbacks, hence atomics.
+    const MaxParameters parameters;
     std::array<std::atomic<bool>, 3> gestureActive {};
     std::array<std::atomic<float>, 3> followValues {};
 
-    Quillforge::MessageThreadCall treeWriter { [this] { writeToTree(); } };
     Quillforge::MessageThreadCall valueFollow { [this] { followMovedValues(); } };
 
     JUCE_DECLARE_NON_COPYABLE (MaxMode)

@@ -2,42 +2,25 @@
 
 #include "Processor/LoadedState.h"
 #include "Processor/ParameterIds.h"
-#include "Quillforge/Runtime/History/HistoryManager.h"
 
 namespace Thudlantern
 {
 namespace keys = StateKeys;
 
-PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t, Quillforge::HistoryManager* h)
-    : tree (&t), history (h), slotA (t.copyState()), slotB (t.copyState())
-{
-}
-
-void PresetSlotManager::takePendingHistory()
-{
-    // The owner calls in with its state locks held.
-    if (history != nullptr)
-        history->recordIfDueUnderListsLock();
-}
+PresetSlotManager::PresetSlotManager (juce::AudioProcessorValueTreeState& t) : tree (&t), slotA (t.copyState()), slotB (t.copyState()) {}
 
 juce::ValueTree PresetSlotManager::switchSlot()
 {
-    takePendingHistory();
-    if (history != nullptr)
-        history->swapWithOther();
-
     (slotAIsActive ? slotA : slotB) = tree->copyState();
     slotAIsActive = ! slotAIsActive;
     return slotAIsActive ? slotA : slotB;
 }
 
-void PresetSlotManager::copySlotToOther()
+const juce::ValueTree& PresetSlotManager::copySlotToOther()
 {
-    takePendingHistory();
     auto& other = slotAIsActive ? slotB : slotA;
     other = tree->copyState();
-    if (history != nullptr)
-        history->resetInactiveHistory (other);
+    return other;
 }
 
 void PresetSlotManager::appendSlotsTo (juce::XmlElement& chunk, const juce::ValueTree& a, const juce::ValueTree& b)

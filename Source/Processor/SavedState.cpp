@@ -1,44 +1,53 @@
-// The host's saved chunk: the live parameter tree with the A/B slots and the last kick spectrum.
+// The host's saved chunk, the A/B slots, the undo histories and the tree's own properties.
+#include "Processor/SavedState.h"
+
 #include "Analysis/Snapshot/KickSnapshotCodec.h"
 #include "Processor/LoadedState.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/StateChunk.h"
-#include "Processor/ThudlanternProcessor.h"
-#include "Quillforge/Runtime/History/HistoryManager.h"
 
-namespace id = Thudlantern::ParamIds;
-namespace keys = Thudlantern::StateKeys;
-
-bool ThudlanternProcessor::isStateChunk (const void* data, int sizeInBytes)
+namespace Thudlantern
 {
-    return Thudlantern::readStateChunk (data, sizeInBytes) != nullptr;
+namespace keys = StateKeys;
+
+juce::AudioProcessorValueTreeState& SavedState::withNothingFoundYet (juce::AudioProcessorValueTreeState& t)
+{
+    // Without the keys a new instance's chunk would load as one saved before the results existed,
+    // which takes the root as its sub position. No other thread knows the tree yet.
+    storePosition (t.state, DetectionModes::sub, {});
+    storePosition (t.state, DetectionModes::punch, {});
+    t.state.setProperty (keys::activeDetectionMode, DetectionModes::sub, nullptr);
+    return t;
 }
 
-void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
+SavedState::SavedState (juce::AudioProcessorValueTreeState& t, RootCalibrator& c)
+    : tree (withNothingFoundYet (t)), calibrator (c),
+      historyLists (t, { ParamIds::bypass, ParamIds::delta }, contents, [this] { return applied.running(); }), slots (t),
+      maxParameterList (maxParameters (t))
 {
-    // A tune reset still queued after a root change belongs in the saved state.
-    if (Quillforge::isMessageThread())
-        zoneFollowUp.runIfDue();
+}
+
+//==============================================================================
+void SavedState::save (juce::MemoryBlock& destination, const std::function<void (juce::XmlElement&)>& amendLive)
+{
     // Copied under the lock, formatted outside it.
     juce::ValueTree live, slotA, slotB;
     bool slotAIsActive = true;
-    Thudlantern::KickSpectrumFrame snapshot;
+    KickSpectrumFrame snapshot;
     {
-        const juce::ScopedLock copying (stateLocks.contents);
-        live = stateInFlight.isValid() ? stateInFlight.createCopy() : parameters.copyState();
+        const juce::ScopedLock copying (contents);
+        live = inFlight.isValid() ? inFlight.createCopy() : tree.copyState();
         slotAIsActive = slots.isSlotAActive();
         slotA = slots.getSlot (true);
         slotB = slots.getSlot (false);
-        snapshot = rootCalibrator.snapshotToSave();
+        snapshot = calibrator.snapshotToSave();
     }
 
     auto xml = live.createXml();
     if (xml == nullptr)
         return;
-    // Saved from another thread, the reset may still be queued; the state must hold what plays.
-    if (tuneResetPending())
-        if (auto* tune = xml->getChildByAttribute (keys::parameterIdProperty, id::tune))
-            tune->setAttribute (keys::parameterValue, 0.0);
+    if (amendLive)
+        amendLive (*xml);
 
     for (auto* child = xml->getFirstChildElement(); child != nullptr;)
     {
@@ -48,119 +57,197 @@ void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
         child = next;
     }
     xml->setAttribute (keys::presetSlotAIsActive, slotAIsActive ? "1" : "0");
-    Thudlantern::PresetSlotManager::appendSlotsTo (*xml, slotA, slotB);
+    PresetSlotManager::appendSlotsTo (*xml, slotA, slotB);
 
     if (snapshot.valid)
-        xml->setAttribute (keys::kickSpectrumSnapshot, Thudlantern::encodeKickSnapshot (snapshot));
+        xml->setAttribute (keys::kickSpectrumSnapshot, encodeKickSnapshot (snapshot));
 
-    copyXmlToBinary (*xml, destData);
+    juce::AudioProcessor::copyXmlToBinary (*xml, destination);
 }
 
-void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes)
+void SavedState::load (const void* data, int sizeInBytes)
 {
-    // Anything that is not our own chunk leaves the current state as it is.
-    auto xml = Thudlantern::readStateChunk (data, sizeInBytes);
+    auto xml = readStateChunk (data, sizeInBytes);
     if (xml == nullptr)
         return;
 
     auto state = juce::ValueTree::fromXml (*xml);
-    Thudlantern::tidyLoadedState (state, parameters);
+    tidyLoadedState (state, tree);
     const bool slotAIsActive = xml->getBoolAttribute (keys::presetSlotAIsActive, true);
 
-    const juce::ScopedLock applying (stateLocks.application);
-    {
-        const juce::ScopedLock changing (stateLocks.contents);
-        stateInFlight = state.createCopy();
-        slots.loadSlotsFrom (*xml, slotAIsActive, state);
-    }
-    {
-        const ScopedStateApplication application (*this);
-        parameters.replaceState (state);
-    }
-    positions.syncFromTree();
-    maxMode.syncFromTree();
-    {
-        const juce::ScopedLock changing (stateLocks.contents);
-        history.resetActiveHistory (parameters.copyState());
-        history.resetInactiveHistory (slots.getSlot (! slotAIsActive));
-        stateInFlight = {};
-    }
-
-    if (xml->hasAttribute (keys::kickSpectrumSnapshot))
-        if (auto snapshot = Thudlantern::decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot)))
-            rootCalibrator.restoreSpectrum (*snapshot);
+    const auto snapshot = xml->hasAttribute (keys::kickSpectrumSnapshot)
+                              ? decodeKickSnapshot (xml->getStringAttribute (keys::kickSpectrumSnapshot))
+                              : std::nullopt;
+    apply (
+        [&]
+        {
+            slots.loadSlotsFrom (*xml, slotAIsActive, state);
+            // With the state it was saved with, under the lock a save copies both under: of two
+            // loads at once, the one whose state stays keeps its snapshot too, and a save in the
+            // meantime writes the state in flight with its own snapshot.
+            if (snapshot)
+                calibrator.restoreSpectrum (*snapshot);
+            return Target { state, false };
+        },
+        [&]
+        {
+            historyLists.resetActiveHistory (tree.copyState());
+            historyLists.resetInactiveHistory (slots.getSlot (! slotAIsActive));
+        });
 }
 
-ThudlanternProcessor::ScopedStateApplication::ScopedStateApplication (ThudlanternProcessor& processor)
-    : owner (processor), restoring (processor.restoringState), historyWasRestoring (processor.history.isRestoring())
-{
-    owner.stateGeneration.fetch_add (1);
-    owner.history.setRestoring (true);
-    owner.releaseHandOver.cancel(); // the state brings its own release
-}
-
-ThudlanternProcessor::ScopedStateApplication::~ScopedStateApplication()
-{
-    owner.history.setRestoring (historyWasRestoring);
-    owner.releaseSyncFromState.store (true);
-}
-
-void ThudlanternProcessor::applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget)
+//==============================================================================
+void SavedState::apply (const std::function<Target()>& take, const std::function<void()>& settle)
 {
     // A finished gesture is recorded before the locks: the recording runs under the history's own
     // call lock and then takes `contents`, so it must not start with `contents` held.
-    history.recordIfDue();
-    const juce::ScopedLock applying (stateLocks.application);
-    juce::ValueTree target;
+    if (Quillforge::isMessageThread())
+        historyLists.recordIfDue();
+
+    const juce::ScopedLock oneAtATime (application);
+    Target target;
     {
-        const juce::ScopedLock changing (stateLocks.contents);
-        target = takeTarget();
-        if (! target.isValid())
+        const juce::ScopedLock changing (contents);
+        target = take();
+        if (! target.state.isValid())
             return;
-        stateInFlight = Quillforge::keepingLiveValues (target, history.getExcluded());
+        inFlight =
+            target.keepsExcluded ? Quillforge::keepingLiveValues (target.state, historyLists.getExcluded()) : target.state.createCopy();
     }
     {
-        const ScopedStateApplication application (*this);
-        Quillforge::replaceStateKeeping (parameters, target, history.getExcluded());
+        const StateApplications::Guard guard (applied);
+        if (target.keepsExcluded)
+            Quillforge::replaceStateKeeping (tree, target.state, historyLists.getExcluded());
+        else
+            tree.replaceState (target.state);
     }
-    positions.syncFromTree();
-    maxMode.syncFromTree();
 
-    const juce::ScopedLock changing (stateLocks.contents);
-    stateInFlight = {};
+    const juce::ScopedLock changing (contents);
+    readMirrors();
+    if (settle)
+        settle();
+    inFlight = {};
 }
 
-void ThudlanternProcessor::switchSlot()
+void SavedState::switchSlot()
 {
-    applyFromMessageThread ([this] { return slots.switchSlot(); });
+    apply (
+        [this]
+        {
+            // Gestures a host's thread ended a moment ago are recorded here, under the lists' lock
+            // and not through the recorder's, whose lock is everywhere else taken outside `contents`.
+            historyLists.recordIfDueUnderListsLock();
+            historyLists.swapWithOther();
+            return Target { slots.switchSlot() };
+        });
 }
 
-void ThudlanternProcessor::undo()
+void SavedState::undo()
 {
-    applyFromMessageThread ([this] { return history.stepBack(); });
+    apply ([this] { return Target { historyLists.stepBack() }; });
 }
 
-void ThudlanternProcessor::redo()
+void SavedState::redo()
 {
-    applyFromMessageThread ([this] { return history.stepForward(); });
+    apply ([this] { return Target { historyLists.stepForward() }; });
 }
 
-void ThudlanternProcessor::copySlotToOther()
+void SavedState::copySlotToOther()
 {
-    history.recordIfDue(); // before the locks, as above
-    const juce::ScopedLock applying (stateLocks.application);
-    const juce::ScopedLock changing (stateLocks.contents);
-    slots.copySlotToOther();
+    historyLists.recordIfDue(); // before the locks, as in apply()
+    const juce::ScopedLock oneAtATime (application);
+    const juce::ScopedLock changing (contents);
+    historyLists.recordIfDueUnderListsLock();
+    historyLists.resetInactiveHistory (slots.copySlotToOther());
 }
 
-bool ThudlanternProcessor::isSlotAActive() const
+bool SavedState::isSlotAActive() const
 {
-    const juce::ScopedLock reading (stateLocks.contents);
+    const juce::ScopedLock reading (contents);
     return slots.isSlotAActive();
 }
 
-juce::ValueTree ThudlanternProcessor::getSlot (bool a) const
+juce::ValueTree SavedState::getSlot (bool a) const
 {
-    const juce::ScopedLock reading (stateLocks.contents);
+    const juce::ScopedLock reading (contents);
     return slots.getSlot (a);
 }
+
+//==============================================================================
+RootPosition SavedState::Properties::position (int m) const { return loadPosition (owner.tree.state, m); }
+
+void SavedState::Properties::setPosition (int m, const RootPosition& position) { storePosition (owner.tree.state, m, position); }
+
+void SavedState::Properties::setDetectionMode (int m)
+{
+    owner.mode.store (m);
+    owner.tree.state.setProperty (keys::activeDetectionMode, m, nullptr);
+}
+
+void SavedState::edit (const std::function<void (Properties&)>& change)
+{
+    const juce::ScopedLock oneAtATime (application);
+    const juce::ScopedLock changing (contents);
+    Properties properties (*this);
+    change (properties);
+}
+
+bool SavedState::tryEdit (const std::function<void (Properties&)>& change)
+{
+    const juce::ScopedTryLock oneAtATime (application);
+    const juce::ScopedTryLock changing (contents);
+    if (! oneAtATime.isLocked() || ! changing.isLocked())
+        return false;
+    Properties properties (*this);
+    change (properties);
+    return true;
+}
+
+RootPosition SavedState::position (int m) const
+{
+    const juce::ScopedLock oneAtATime (application);
+    const juce::ScopedLock reading (contents);
+    return loadPosition (tree.state, m);
+}
+
+MaxValues SavedState::maxValues() const noexcept
+{
+    MaxValues values;
+    values.enabled = maxEnabled.load();
+    for (size_t i = 0; i < savedBeforeMax.size(); ++i)
+        values.savedBeforeMax[i] = savedBeforeMax[i].load();
+    return values;
+}
+
+void SavedState::setMaxValues (const MaxValues& values)
+{
+    for (size_t i = 0; i < savedBeforeMax.size(); ++i)
+        savedBeforeMax[i].store (values.savedBeforeMax[i]);
+    maxEnabled.store (values.enabled);
+
+    // Max mode turns on or off at the end of a knob gesture, inside the framework's lock of that
+    // parameter: the tree follows at once only when that cannot wait for a host's load.
+    if (Quillforge::isMessageThread() && tryEdit ([this] (Properties&) { writeMaxMirror(); }))
+        return;
+    maxWrite.trigger();
+}
+
+void SavedState::writeMaxMirror() { writeMaxValues (tree.state, maxValues()); }
+
+void SavedState::readMirrors()
+{
+    const int stored = (int) tree.state.getProperty (keys::activeDetectionMode, DetectionModes::sub);
+    mode.store (stored == DetectionModes::punch ? DetectionModes::punch : DetectionModes::sub);
+
+    const auto values = readMaxValues (tree.state, maxParameterList);
+    for (size_t i = 0; i < savedBeforeMax.size(); ++i)
+        savedBeforeMax[i].store (values.savedBeforeMax[i]);
+    maxEnabled.store (values.enabled);
+}
+
+void SavedState::runFollowUps()
+{
+    maxWrite.runIfDue();
+    historyLists.recordIfDue();
+}
+} // namespace Thudlantern

@@ -4,9 +4,9 @@
 
 #include "Analysis/Spectrum/DisplayTilt.h"
 #include "Engine/CarveFrequency.h"
-#include "Engine/ReleaseTiming.h"
 #include "Processor/ParameterIds.h"
 #include "Processor/Parameters.h"
+#include "Processor/StateChunk.h"
 
 namespace id = Thudlantern::ParamIds;
 
@@ -43,16 +43,12 @@ ThudlanternProcessor::ThudlanternProcessor (Thudlantern::RootCalibrator::Clock c
     raw.width = fetch (id::width);
     raw.slope = fetch (id::slope);
     raw.attack = fetch (id::attack);
-    raw.release = fetch (id::release);
-    raw.releaseSync = fetch (id::releaseSync);
-    raw.releaseSyncDivision = fetch (id::releaseSyncDivision);
     raw.bypass = fetch (id::bypass);
     raw.delta = fetch (id::delta);
     raw.hpf = fetch (id::hpf);
     raw.length = fetch (id::length);
     bypassParameter = parameters.getParameter (id::bypass);
     deltaParameter = parameters.getParameter (id::delta);
-    releaseParameter = parameters.getParameter (id::release);
 
     // Every parameter: a change from a host's thread while the audio is stopped has to wake the
     // ticker that finishes what the listeners only flagged.
@@ -81,20 +77,11 @@ ThudlanternProcessor::~ThudlanternProcessor()
     // Hosts may destroy the plug-in on any thread: no tick or follow-up on the message thread may
     // reach members already gone. Each detach waits for a call in progress.
     messageThreadWork.detach();
-    zoneFollowUp.detach();
+    rootEdits.detach();
     rootCalibrator.stopTimer();
     for (auto* parameter : getParameters())
         if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
             parameters.removeParameterListener (withId->paramID, this);
-}
-
-void ThudlanternProcessor::followRootChange()
-{
-    if (tuneResetPending())
-        resetTuneToZero();
-    tuneResetGeneration.store (0);
-    if (rootChangedPending.exchange (false) && ! restoringState.load())
-        positions.storeCurrentAsPosition();
 }
 
 //==============================================================================
@@ -108,7 +95,7 @@ void ThudlanternProcessor::prepareToPlay (double sampleRate, int maximumExpected
     bassSpectrumAnalyzer.prepare (sampleRate);
     kickSpectrumAnalyzer.prepare (sampleRate);
     engine.prepare (sampleRate, juce::jmax (1, maximumExpectedSamplesPerBlock), valueOf (raw.bypass) > 0.5f, valueOf (raw.delta) > 0.5f);
-    lastReleaseSync = valueOf (raw.releaseSync) > 0.5f;
+    releaseSync.prepare();
 }
 
 void ThudlanternProcessor::releaseResources()
@@ -148,23 +135,7 @@ Thudlantern::BlockSettings ThudlanternProcessor::readBlockSettings (const juce::
     settings.hostPlaying = position == nullptr || position->getIsPlaying();
 
     const auto hostBpm = position != nullptr ? position->getBpm() : juce::Optional<double>();
-    const auto tempo = Thudlantern::resolveTempo (hostBpm.hasValue(), hostBpm.orFallback (0.0), lastTempo);
-    const auto& releaseRange = releaseParameter->getNormalisableRange();
-    const bool syncOn = valueOf (raw.releaseSync) > 0.5f;
-    // Only the user's switch keeps the synced time; a state that arrives with sync off brings its
-    // own release. The exchange runs first so a finished application is always consumed.
-    if (releaseSyncFromState.exchange (false) || restoringState.load())
-    {
-        lastReleaseSync = syncOn;
-        releaseHandOver.forget();
-    }
-    const auto release = Thudlantern::resolveRelease (syncOn, lastReleaseSync, tempo, integerPart (raw.releaseSyncDivision),
-                                                      valueOf (raw.release), releaseRange.start, releaseRange.end);
-    // The knob keeps the last synced time when sync is switched off, so the release the user
-    // heard does not jump; the audio thread holds that time until the knob shows it.
-    if (release.writeReleaseParameter)
-        releaseHandOver.offer (release.releaseMs);
-    settings.releaseMs = syncOn ? release.releaseMs : releaseHandOver.releaseWhileSyncOff (release.releaseMs);
+    settings.releaseMs = releaseSync.blockReleaseMs (hostBpm.hasValue(), hostBpm.orFallback (0.0));
     return settings;
 }
 
@@ -209,7 +180,7 @@ void ThudlanternProcessor::render (juce::AudioBuffer<float>& buffer, bool hostBy
     meters.headroomDb.store (engine.headroomDb());
     meters.duckAmount.store (result.duckAmount);
     meters.kickHitCount.store (engine.duckDetector().tracker().onsetCount());
-    meters.tempoBpm.store (lastTempo);
+    meters.tempoBpm.store (releaseSync.blockTempo());
     meters.raisePeaks (result.sidechainPeak, result.carveBandPeak);
 
     // A new sidechain starts the detection's listening afresh: its background level and any onset
@@ -261,7 +232,7 @@ bool ThudlanternProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 //==============================================================================
 float ThudlanternProcessor::getRootFrequencyHz() const
 {
-    const auto tune = tuneResetPending() ? 0.0f : valueOf (raw.tune);
+    const auto tune = rootEdits.tuneResetPending() ? 0.0f : valueOf (raw.tune);
     return Thudlantern::carveFrequencyHz (integerPart (raw.root), integerPart (raw.oct), tune);
 }
 
@@ -307,12 +278,12 @@ void ThudlanternProcessor::displayClosed()
 
 void ThudlanternProcessor::runMessageThreadWork()
 {
-    releaseHandOver.deliver();
+    releaseSync.deliver();
     if (sidechainWatch.takeChange())
         positions.sidechainChanged();
-    zoneFollowUp.runIfDue();
+    rootEdits.runIfDue();
     maxMode.runFollowUps();
-    history.recordIfDue();
+    savedState.runFollowUps();
 
     messageThreadWork.pauseIfIdle ([this] { return audioActive.load(); });
 }
@@ -322,17 +293,20 @@ void ThudlanternProcessor::toggleBypass() { bypassParameter->setValueNotifyingHo
 void ThudlanternProcessor::toggleDelta() { deltaParameter->setValueNotifyingHost (deltaParameter->getValue() > 0.5f ? 0.0f : 1.0f); }
 
 //==============================================================================
-void ThudlanternProcessor::resetTuneToZero()
+bool ThudlanternProcessor::isStateChunk (const void* data, int sizeInBytes)
 {
-    auto* tune = parameters.getParameter (id::tune);
-    tune->setValueNotifyingHost (tune->convertTo0to1 (0.0f));
+    return Thudlantern::readStateChunk (data, sizeInBytes) != nullptr;
 }
 
-bool ThudlanternProcessor::tuneResetPending() const noexcept
+void ThudlanternProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto queuedFor = tuneResetGeneration.load();
-    return queuedFor != 0 && queuedFor == stateGeneration.load();
+    // A tune reset still queued after a root change belongs in the saved state.
+    if (Quillforge::isMessageThread())
+        rootEdits.runIfDue();
+    savedState.save (destData, [this] (juce::XmlElement& live) { rootEdits.amendSaved (live); });
 }
+
+void ThudlanternProcessor::setStateInformation (const void* data, int sizeInBytes) { savedState.load (data, sizeInBytes); }
 
 void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, float)
 {
@@ -341,51 +315,8 @@ void ThudlanternProcessor::parameterChanged (const juce::String& parameterId, fl
     if (! audioActive.load() && ! Quillforge::isMessageThread())
         messageThreadWork.setRunning (true);
 
-    const bool isRoot = parameterId == id::root;
-    if (! isRoot && parameterId != id::oct && parameterId != id::tune)
-        return;
-
-    // A root the user or the host moved is no longer the detection's, window or no window.
-    positions.rootEditedByHand();
-
-    if (parameterId == id::tune)
-        tuneResetGeneration.store (0);
-
-    // Read before the guards: a state application raises its guard first and then counts, so a
-    // change that saw no guard is tagged with a count the application makes stale.
-    const auto generation = stateGeneration.load();
-
-    // A new root note always starts from 0 st of tune, unless code sets all three together. A state
-    // being applied sets tune itself, and may list it before the root.
-    const bool resetsTune = isRoot && ! applyingPosition.load() && ! restoringState.load();
-    if (Quillforge::isMessageThread())
-    {
-        if (resetsTune)
-            resetTuneToZero();
-        if (restoringState.load())
-            return;
-        // The framework holds this parameter's listener lock here, a whole-state application holds
-        // `application` while it sets parameters, and a save holds `contents` while it copies the
-        // tree (which takes the tree's own lock, held in turn while a load sets parameters): waiting
-        // for either here could deadlock with a host's thread. While one is busy, the follow-up
-        // stores the position after it.
-        const juce::ScopedTryLock application (stateLocks.application);
-        const juce::ScopedTryLock contents (stateLocks.contents);
-        if (application.isLocked() && contents.isLocked())
-        {
-            positions.storeCurrentAsPosition();
-            return;
-        }
-        rootChangedPending.store (true);
-        zoneFollowUp.trigger();
-        return;
-    }
-
-    if (resetsTune)
-        tuneResetGeneration.store (generation);
-    rootChangedPending.store (true);
-    // Host automation arrives here on the audio thread: only flags, the message thread does the rest.
-    zoneFollowUp.trigger();
+    if (parameterId == id::root || parameterId == id::oct || parameterId == id::tune)
+        rootEdits.changed (parameterId);
 }
 
 //==============================================================================

@@ -14,18 +14,13 @@
 #include "Processor/MaxMode.h"
 #include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
-#include "Processor/PresetSlotManager.h"
-#include "Processor/ReleaseHandOver.h"
-#include "Processor/ScopedFlag.h"
+#include "Processor/ReleaseSync.h"
+#include "Processor/RootEdits.h"
+#include "Processor/SavedState.h"
 #include "Processor/SidechainWatch.h"
-#include "Processor/StateLocks.h"
-#include "Quillforge/Runtime/History/HistoryManager.h"
-#include "Quillforge/Runtime/Threads/MessageThreadCall.h"
 #include "Quillforge/Runtime/Threads/MessageThreadTicker.h"
 
-#include <array>
 #include <atomic>
-#include <functional>
 #include <mutex>
 
 class ThudlanternProcessor : public juce::AudioProcessor, private juce::AudioProcessorValueTreeState::Listener
@@ -72,10 +67,8 @@ public:
 
     juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
 
-    // Whether code is setting root, oct and tune together (a detected or stored position), and
-    // whether a whole state is being applied; listeners of the editor hold off while either holds.
-    bool isApplyingPosition() const noexcept { return applyingPosition.load(); }
-    bool isRestoringState() const noexcept { return restoringState.load(); }
+    // When the release knob shows a division, and which (message thread).
+    const Thudlantern::ReleaseSync& getReleaseSync() const noexcept { return releaseSync; }
 
     //==============================================================================
     // Detection requests and the root from a frequency (message thread).
@@ -85,15 +78,15 @@ public:
 
     //==============================================================================
     // A/B slots (message thread; the getters from any thread).
-    bool isSlotAActive() const;
-    void switchSlot();
-    void copySlotToOther();
-    juce::ValueTree getSlot (bool a) const;
+    bool isSlotAActive() const { return savedState.isSlotAActive(); }
+    void switchSlot() { savedState.switchSlot(); }
+    void copySlotToOther() { savedState.copySlotToOther(); }
+    juce::ValueTree getSlot (bool a) const { return savedState.getSlot (a); }
 
     // Undo history of the active slot (message thread).
-    void undo();
-    void redo();
-    const Quillforge::HistoryManager& getHistory() const noexcept { return history; }
+    void undo() { savedState.undo(); }
+    void redo() { savedState.redo(); }
+    const Quillforge::HistoryManager& getHistory() const noexcept { return savedState.history(); }
 
     // Max mode: depth, width and slope at their maxima, and back (message thread).
     void toggleMax() { maxMode.toggle(); }
@@ -112,6 +105,7 @@ public:
 
     // Detection results for the editor; written on the message thread.
     const Thudlantern::DetectionStatus& getDetectionStatus() const noexcept { return positions.status(); }
+    int getDetectionMode() const noexcept { return savedState.detectionMode(); } // DetectionModes; any thread
 
     // Where the calibrator's cycle stands, for the status line (message thread).
     struct CalibratorView
@@ -143,50 +137,18 @@ public:
 private:
     static BusesProperties makeBuses();
     void parameterChanged (const juce::String& parameterId, float newValue) override;
-    void resetTuneToZero();
-    void followRootChange();
-    // A slot switch, undo or redo: `takeTarget` moves the stored states (under the contents lock)
-    // and returns the state to apply, or an invalid tree when there is nothing to apply.
-    void applyFromMessageThread (const std::function<juce::ValueTree()>& takeTarget);
-    // Whether the engine must carve with tune 0 because a root change queued a reset that has not
-    // reached the tree yet. Any thread.
-    bool tuneResetPending() const noexcept;
-
-    // Everything that replaces parameters as a whole (a load, a slot switch, undo and redo) runs
-    // inside one of these: listeners and the history hold off, a tune reset queued before it is
-    // void (the applied state brings its own tune), and the audio thread takes the release-sync
-    // state it finds afterwards as given instead of as the user's switch.
-    class ScopedStateApplication
-    {
-    public:
-        explicit ScopedStateApplication (ThudlanternProcessor& processor);
-        ~ScopedStateApplication();
-
-    private:
-        ThudlanternProcessor& owner;
-        Thudlantern::ScopedFlag restoring;
-        const bool historyWasRestoring;
-        JUCE_DECLARE_NON_COPYABLE (ScopedStateApplication)
-    };
     Thudlantern::BlockSettings readBlockSettings (const juce::AudioPlayHead::PositionInfo* position, bool hostBypassed);
     void render (juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
     juce::AudioProcessorValueTreeState parameters;
 
-    // Guards for listeners while code sets several parameters as one change.
-    std::atomic<bool> applyingPosition { false };
-    std::atomic<bool> restoringState { false };
-
-    // Who may read and write which part of the saved state, from which thread.
-    mutable Thudlantern::StateLocks stateLocks;
-    // While a whole state is being applied, the state it brings: what a save in the meantime
-    // writes. Guarded by stateLocks.contents.
-    juce::ValueTree stateInFlight;
-
     // Kick analysis; constructed in this order, destroyed (threads joined) in reverse.
     Thudlantern::DetectionStatistics statistics;
     Thudlantern::RootCalibrator rootCalibrator;
-    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, applyingPosition, restoringState, stateLocks };
+    // Everything a saved chunk holds besides the parameter values, and the one way whole states
+    // are applied; before everything that reads or writes those parts.
+    Thudlantern::SavedState savedState { parameters, rootCalibrator };
+    Thudlantern::DetectionPositions positions { parameters, rootCalibrator, savedState };
     Thudlantern::BassCoverAnalyzer bassSpectrumAnalyzer;
     Thudlantern::LiveSpectrumAnalyzer kickSpectrumAnalyzer { Thudlantern::kKickSpectrumThreadName };
 
@@ -207,22 +169,8 @@ private:
     };
     AnalysisTap analysisTap { *this };
 
-    Quillforge::HistoryManager history { parameters, { Thudlantern::ParamIds::bypass, Thudlantern::ParamIds::delta }, stateLocks.contents };
-    Thudlantern::PresetSlotManager slots { parameters, &history };
-
-    Thudlantern::MaxMode maxMode { parameters, restoringState, stateLocks };
-    // Tune reset and position store after a root change off the message thread.
-    Quillforge::MessageThreadCall zoneFollowUp { [this] { followRootChange(); } };
-
-    // Counts the states applied as a whole. A tune reset queued by a root change on another thread
-    // is tagged with the count it saw (0: none queued) and is void once another state was applied,
-    // so it can never land on the wrong side of a load.
-    std::atomic<juce::uint32> stateGeneration { 1 };
-    std::atomic<juce::uint32> tuneResetGeneration { 0 };
-    std::atomic<bool> rootChangedPending { false };
-    // Raised when a state application ends; the audio thread then takes the release-sync state as
-    // it finds it, so a restored "sync off" never overwrites the restored release.
-    std::atomic<bool> releaseSyncFromState { false };
+    Thudlantern::MaxMode maxMode { parameters, savedState };
+    Thudlantern::RootEdits rootEdits { parameters, positions, savedState.applications() };
 
     struct RawParameters
     {
@@ -233,9 +181,6 @@ private:
         std::atomic<float>* width = nullptr;
         std::atomic<float>* slope = nullptr;
         std::atomic<float>* attack = nullptr;
-        std::atomic<float>* release = nullptr;
-        std::atomic<float>* releaseSync = nullptr;
-        std::atomic<float>* releaseSyncDivision = nullptr;
         std::atomic<float>* bypass = nullptr;
         std::atomic<float>* delta = nullptr;
         std::atomic<float>* hpf = nullptr;
@@ -244,18 +189,15 @@ private:
     RawParameters raw;
     juce::RangedAudioParameter* bypassParameter = nullptr;
     juce::RangedAudioParameter* deltaParameter = nullptr;
-    juce::RangedAudioParameter* releaseParameter = nullptr;
 
     Thudlantern::MetersRecord meters;
     Thudlantern::SidechainWatch sidechainWatch;
 
     // Audio thread only (sized in prepareToPlay).
     Thudlantern::DuckingEngine engine;
-    double lastTempo = 120.0;
-    bool lastReleaseSync = false;
 
-    // The release time the knob takes over when sync is switched off; the message thread writes it.
-    Thudlantern::ReleaseHandOver releaseHandOver { *parameters.getParameter (Thudlantern::ParamIds::release) };
+    // The release the engine uses, and the knob's hand-over when sync is switched off.
+    Thudlantern::ReleaseSync releaseSync { parameters, savedState.applications(), meters.tempoBpm };
     // Between prepareToPlay and releaseResources: the only time an audio thread may call in.
     std::atomic<bool> audioActive { false };
     std::atomic<int> openDisplays { 0 }; // changed on the message thread, read by prepare and release too

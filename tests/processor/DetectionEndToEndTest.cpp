@@ -160,7 +160,7 @@ TEST_F (DetectionEndToEnd, UnclearPunchIsTheSubAnOctaveUpHeldAtC4)
 TEST_F (DetectionEndToEnd, SwitchingBackToSubWithoutAPositionClearsAndListens)
 {
     processor.getPositions().toggleDetectionMode(); // to punch: no snapshot yet, nothing stored
-    EXPECT_EQ (processor.getDetectionStatus().detectionMode.load(), modes::punch);
+    EXPECT_EQ (processor.getDetectionMode(), modes::punch);
     processor.getPositions().toggleDetectionMode(); // to sub: nothing stored, so it listens for a kick
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
     EXPECT_FLOAT_EQ (plainValue (processor, id::oct), 1.0f);

@@ -133,7 +133,7 @@ TEST_F (DetectionPositionsTest, SwitchingToPunchWithoutASnapshotClearsTheRoot)
     processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.2f, 90));
     processor.getPositions().toggleDetectionMode();
 
-    EXPECT_EQ (processor.getDetectionStatus().detectionMode.load(), modes::punch);
+    EXPECT_EQ (processor.getDetectionMode(), modes::punch);
     EXPECT_EQ ((int) processor.getParameterTree().state.getProperty (Thudlantern::StateKeys::activeDetectionMode), 1);
     EXPECT_FALSE (processor.getPositions().loadPosition (modes::punch).hasPosition);
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
@@ -147,6 +147,25 @@ TEST_F (DetectionPositionsTest, SwitchingToPunchWithoutASnapshotClearsTheRoot)
     processor.getPositions().toggleDetectionMode();
     EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
     EXPECT_NEAR (plainValue (processor, id::tune), 0.2f, 1e-3f);
+}
+
+// Code that sets the root is not a whole state being applied: a cleared root, like an applied
+// position, is a step the user can undo, and undoing it brings the mode back with the root.
+TEST_F (DetectionPositionsTest, AClearedRootIsOneUndoStep)
+{
+    processor.getPositions().handleCalibrationResult (foundRoot (9, 0, 0.2f, 90));
+    pumpMessages();
+    processor.getPositions().toggleDetectionMode(); // no snapshot: the root is cleared
+    pumpMessages();
+    ASSERT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
+
+    processor.undo();
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 9.0f);
+    EXPECT_NEAR (plainValue (processor, id::tune), 0.2f, 1e-3f);
+    EXPECT_EQ (processor.getDetectionMode(), modes::sub);
+    processor.redo();
+    EXPECT_FLOAT_EQ (plainValue (processor, id::root), 0.0f);
+    EXPECT_EQ (processor.getDetectionMode(), modes::punch);
 }
 
 TEST_F (DetectionPositionsTest, StoredIndicesOutOfRangeReadAsZero)

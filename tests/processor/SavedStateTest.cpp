@@ -82,7 +82,7 @@ TEST (SavedState, StateWithoutPositionsPutsSubAtLoadedRootAndClearsPunch)
         punchMode->setAttribute (juce::String (keys::punchPrefix) + keys::hasPosition, 1);
         punchMode->setAttribute (keys::activeDetectionMode, 1);
         load (loaded, chunkOf (*punchMode));
-        ASSERT_EQ (loaded.getDetectionStatus().detectionMode.load(), Thudlantern::DetectionModes::punch);
+        ASSERT_EQ (loaded.getDetectionMode(), Thudlantern::DetectionModes::punch);
     }
 
     ThudlanternProcessor old;
@@ -100,7 +100,7 @@ TEST (SavedState, StateWithoutPositionsPutsSubAtLoadedRootAndClearsPunch)
     EXPECT_NEAR (sub.tuneSemitones, 0.25f, 1e-6f);
     EXPECT_TRUE (sub.statusText.isEmpty());
     EXPECT_FALSE (loaded.getPositions().loadPosition (Thudlantern::DetectionModes::punch).hasPosition);
-    EXPECT_EQ (loaded.getDetectionStatus().detectionMode.load(), Thudlantern::DetectionModes::sub);
+    EXPECT_EQ (loaded.getDetectionMode(), Thudlantern::DetectionModes::sub);
 }
 
 TEST (SavedState, KickSnapshotTravelsWithTheState)

@@ -1,6 +1,7 @@
 // The saved state and the processor's lifetime across threads: hosts save, load and destroy on
 // threads of their own while the message thread switches slots, copies, undoes and redoes.
 // Built into a program of its own so that it can run in a thread-sanitizer build.
+#include "Analysis/Snapshot/KickSnapshotCodec.h"
 #include "Processor/ParameterIds.h"
 #include "support/BusyJobThread.h"
 #include "support/StateFixtures.h"
@@ -112,6 +113,40 @@ TEST (StateAcrossThreads, SavesAndLoadsOnAHostThreadWhileTheMessageThreadSwitche
             }
         EXPECT_EQ (slots, 2) << "chunk " << i;
     }
+}
+
+// Two hosts' threads load two states at once, each with its own kick snapshot. Whichever load
+// comes last, the snapshot the instance keeps is the one saved with the state it shows.
+TEST (StateAcrossThreads, TwoLoadsAtOnceLeaveTheSnapshotOfTheStateThatStays)
+{
+    auto chunkWith = [] (float depth, float snapshotPeak)
+    {
+        ThudlanternProcessor source;
+        setPlain (source, id::depth, depth);
+        auto xml = xmlOf (source);
+        auto snapshot = rampSnapshot();
+        snapshot.peak = snapshotPeak;
+        xml->setAttribute (keys::kickSpectrumSnapshot, Thudlantern::encodeKickSnapshot (snapshot));
+        return chunkOf (*xml);
+    };
+    const juce::MemoryBlock chunks[] = { chunkWith (10.0f, 0.25f), chunkWith (20.0f, 0.5f) };
+
+    ThudlanternProcessor processor;
+    for (int round = 0; round < 200; ++round)
+    {
+        SCOPED_TRACE (round);
+        std::thread first ([&] { processor.setStateInformation (chunks[0].getData(), (int) chunks[0].getSize()); });
+        std::thread second ([&] { processor.setStateInformation (chunks[1].getData(), (int) chunks[1].getSize()); });
+        first.join();
+        second.join();
+
+        const auto depth = plainValue (processor, id::depth);
+        ASSERT_TRUE (processor.getRootCalibrator().waitForWorker (5000));
+        const auto snapshot = processor.getRootCalibrator().snapshotToSave();
+        ASSERT_TRUE (snapshot.valid);
+        ASSERT_FLOAT_EQ (snapshot.peak, depth == 10.0f ? 0.25f : 0.5f) << "depth " << depth;
+    }
+    pumpMessages();
 }
 
 // Hosts may destroy the plug-in on any thread. Here a root change that arrived on the audio

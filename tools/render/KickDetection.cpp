@@ -26,7 +26,7 @@ std::optional<int> detectionModeFromText (const juce::String& text)
 
 void selectDetectionMode (ThudlanternProcessor& processor, int mode)
 {
-    if (processor.getDetectionStatus().detectionMode.load() != mode)
+    if (processor.getDetectionMode() != mode)
         processor.getPositions().toggleDetectionMode();
 }
 

@@ -10,8 +10,8 @@ constexpr const char* parameterValueProperty = "value";
 } // namespace
 
 HistoryManager::HistoryManager (juce::AudioProcessorValueTreeState& t, const juce::StringArray& excludedIds,
-                                juce::CriticalSection& listsLock)
-    : tree (&t), lock (listsLock)
+                                juce::CriticalSection& listsLock, std::function<bool()> holdOff)
+    : tree (&t), lock (listsLock), holdingOff (std::move (holdOff))
 {
     for (const auto& parameterId : excludedIds)
         if (auto* parameter = t.getParameter (parameterId))
@@ -39,7 +39,7 @@ void HistoryManager::parameterValueChanged (int, float) {}
 
 void HistoryManager::parameterGestureChanged (int, bool gestureIsStarting)
 {
-    if (gestureIsStarting || restoring.load())
+    if (gestureIsStarting || holdingOff())
         return;
     recorder.trigger();
 }
@@ -92,18 +92,6 @@ juce::ValueTree HistoryManager::stepForward()
     return undoList.back();
 }
 
-void HistoryManager::undo()
-{
-    if (auto state = stepBack(); state.isValid())
-        applyState (state);
-}
-
-void HistoryManager::redo()
-{
-    if (auto state = stepForward(); state.isValid())
-        applyState (state);
-}
-
 void HistoryManager::takePendingRecord()
 {
     // A gesture a host's thread ended a moment ago is recorded before the step, here and not
@@ -150,13 +138,6 @@ void HistoryManager::swapWithOther()
     const juce::ScopedLock sl (lock);
     std::swap (undoList, otherUndoList);
     std::swap (redoList, otherRedoList);
-}
-
-void HistoryManager::applyState (const juce::ValueTree& state)
-{
-    const bool wasRestoring = restoring.exchange (true);
-    replaceStateKeeping (*tree, state, excludedList);
-    restoring.store (wasRestoring);
 }
 
 juce::ValueTree keepingLiveValues (const juce::ValueTree& state, const std::vector<juce::RangedAudioParameter*>& kept)

@@ -4,7 +4,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
+#include <functional>
 #include <unordered_set>
 #include <vector>
 
@@ -16,13 +16,18 @@ namespace Quillforge
 //
 // The listener callbacks may come from the audio thread and only raise a flag; the owner's
 // message-thread ticker calls recordIfDue(). The lists are read and changed under the owner's
-// lock (`listsLock`), so other threads may load or save while the message thread records.
+// lock (`listsLock`), so other threads may load or save while the message thread records. The
+// owner applies the states the steps return, and says when gestures are its own (`holdingOff`:
+// while it applies a whole state), which then record nothing.
 class HistoryManager : public juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr size_t maxSteps = 100;
 
-    HistoryManager (juce::AudioProcessorValueTreeState& tree, const juce::StringArray& excludedIds, juce::CriticalSection& listsLock);
+    // `holdingOff` is asked on whichever thread ends a gesture, the audio thread included: it must
+    // neither lock nor allocate.
+    HistoryManager (juce::AudioProcessorValueTreeState& tree, const juce::StringArray& excludedIds, juce::CriticalSection& listsLock,
+                    std::function<bool()> holdingOff);
     ~HistoryManager() override;
 
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -36,19 +41,13 @@ public:
     void recordIfDueUnderListsLock();
 
     // Message thread: a step back or forward in the lists; returns the state to apply, or an
-    // invalid tree when there is no step. The owner applies it (applyState) while restoring.
+    // invalid tree when there is no step. The owner applies it, keeping the excluded parameters as
+    // they are (replaceStateKeeping).
     juce::ValueTree stepBack();
     juce::ValueTree stepForward();
 
-    // Message thread: stepBack or stepForward, applied at once.
-    void undo();
-    void redo();
-
     bool canUndo() const;
     bool canRedo() const;
-
-    void setRestoring (bool isRestoring) noexcept { restoring.store (isRestoring); }
-    bool isRestoring() const noexcept { return restoring.load(); }
 
     // The active history restarts from the given state (the live state after a load).
     void resetActiveHistory (const juce::ValueTree& state);
@@ -56,9 +55,6 @@ public:
     void resetInactiveHistory (const juce::ValueTree& state);
     // A slot switch: the other slot's history becomes the active one.
     void swapWithOther();
-
-    // Replaces the live state with a stored one, leaving the excluded parameters as they are.
-    void applyState (const juce::ValueTree& state);
 
     size_t getNumUndoEntries() const;
 
@@ -71,11 +67,14 @@ private:
 
     juce::AudioProcessorValueTreeState* tree;
     juce::CriticalSection& lock;
+    // The active slot's lists and the other slot's; read and changed only under `lock`.
     std::vector<juce::ValueTree> undoList, redoList;
     std::vector<juce::ValueTree> otherUndoList, otherRedoList;
-    std::atomic<bool> restoring { false };
+    const std::function<bool()> holdingOff;
+    // Fixed once constructed, so any thread reads them.
     std::unordered_set<juce::RangedAudioParameter*> excluded;
     std::vector<juce::RangedAudioParameter*> excludedList;
+    // Raised by whichever thread ends a gesture (lock-free); run on the message thread.
     MessageThreadCall recorder { [this] { record(); } };
 
     JUCE_DECLARE_NON_COPYABLE (HistoryManager)

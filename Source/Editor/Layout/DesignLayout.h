@@ -63,7 +63,6 @@ inline constexpr LargeKnob slopeKnob { 711.0f, 678.0f, 140.0f, 22.0f, 140 };
 inline constexpr LargeKnob attackKnob { 180.0f, 909.0f, 165.0f, 22.0f, 165 };
 inline constexpr LargeKnob widthKnob { 641.0f, 909.0f, 165.0f, 22.0f, 165 };
 inline constexpr LargeKnob releaseKnob { 410.0f, 991.0f, 200.0f, 0.0f, 200 };
-inline constexpr std::array<LargeKnob, 6> largeKnobs { tuneKnob, depthKnob, slopeKnob, attackKnob, widthKnob, releaseKnob };
 
 inline constexpr float smallKnobTop = 536.0f;
 inline constexpr float smallKnobWidth = 150.0f;
