@@ -159,11 +159,3 @@ function(thudlantern_all_juce_module_sources out)
   endforeach()
   set(${out} "${sources}" PARENT_SCOPE)
 endfunction()
-
-# The JUCE headers nearly every one of our sources includes, parsed once per variant. Precompiled
-# headers are only a speed-up: THUDLANTERN_PCH=OFF builds the same code without them.
-option(THUDLANTERN_PCH "Precompile the JUCE headers for our sources" ON)
-set(THUDLANTERN_PRECOMPILED_HEADERS
-  <juce_audio_processors/juce_audio_processors.h>
-  <juce_audio_formats/juce_audio_formats.h>
-  <juce_dsp/juce_dsp.h>)
