@@ -117,7 +117,9 @@ public:
     TickPace tickPace() const;
     bool isTicking() const { return tickPace() != TickPace::paused; }
 
-    // Message thread: each posts a job to the worker and returns at once.
+    // Each posts a job to the worker and returns at once, holding only the lock that orders the
+    // jobs: clearSpectrum on the message thread, restoreSpectrum on any thread but the audio one
+    // (a host loads a project on a thread of its own).
     void clearSpectrum();
     void restoreSpectrum (const KickSpectrumFrame& frame);
 

@@ -1,7 +1,6 @@
 #include "Editor/Shape/ShapeDisplay.h"
 
 #include "Editor/Shape/ShapeGeometry.h"
-#include "Editor/Timing/SyncDivision.h"
 #include "Processor/ThudlanternProcessor.h"
 
 namespace Thudlantern
@@ -16,16 +15,15 @@ float ARShapeDisplay::attackValue() const
 
 float ARShapeDisplay::releaseValue() const
 {
-    auto& tree = processor.getParameterTree();
-    auto* release = tree.getParameter (ParamIds::release);
+    auto* release = processor.getParameterTree().getParameter (ParamIds::release);
     if (release == nullptr)
         return 0.0f;
-    if (tree.getRawParameterValue (ParamIds::releaseSync)->load() <= 0.5f)
+    // The release the knob shows: the division's time while it shows one.
+    const auto& sync = processor.getReleaseSync();
+    if (! sync.knobShowsDivision())
         return release->getValue();
-    const int division = (int) tree.getRawParameterValue (ParamIds::releaseSyncDivision)->load();
     const auto range = release->getNormalisableRange();
-    const float ms = juce::jlimit (range.start, range.end, divisionToMs (division, processor.getMeters().tempoBpm.load()));
-    return release->convertTo0to1 (ms);
+    return release->convertTo0to1 (juce::jlimit (range.start, range.end, sync.knobDivisionMs()));
 }
 
 bool ARShapeDisplay::poll()
