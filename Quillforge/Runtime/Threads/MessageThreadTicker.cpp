@@ -16,8 +16,9 @@ namespace
 // Lifetime: a SharedService keyed by rate. Each ticker's entry holds the hub of its rate, so the
 // hub outlives every ticker that may register with it, and goes with the last one. Its timer is
 // stopped by then (no entry is left to run), but the framework may already have picked it for a
-// callback on the message thread, so a hub let go on any other thread is deleted there.
-class TickHub : private juce::Timer, public std::enable_shared_from_this<TickHub>
+// callback on the message thread, and the last entry may even be let go from inside that callback,
+// as it ends. So the hub is deleted later, from the message queue, whatever thread let it go.
+class TickHub : private juce::Timer
 {
 public:
     explicit TickHub (int hz) : intervalHz (hz) {}
@@ -52,15 +53,17 @@ public:
 private:
     static void deleteOnMessageThread (TickHub* hub)
     {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        if (messageManager == nullptr || messageManager->isThisTheMessageThread())
+        if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         {
             delete hub;
             return;
         }
         // Deleted once called, or with the message queue if that goes first: either way on a
-        // thread that no callback of this timer can be running on.
-        juce::MessageManager::callAsync ([owned = std::shared_ptr<TickHub> (hub)] {});
+        // thread that no callback of this timer can be running on, and never while one is. The
+        // message owns the hub through a pointer of its own: a second shared_ptr to the hub would
+        // need the hub to know its owner, written here while a callback may be reading it.
+        auto owned = std::make_shared<std::unique_ptr<TickHub>> (hub);
+        juce::MessageManager::callAsync ([owned] {});
     }
 
     void timerCallback() override;
@@ -142,10 +145,8 @@ private:
 
 void TickHub::timerCallback()
 {
-    // An entry let go in here may be the hub's last holder: the hub then goes as this returns,
-    // not while it still walks its list. (Empty if the last holder went on another thread: the
-    // deletion then waits in the message queue behind this callback.)
-    const auto keepAlive = weak_from_this().lock();
+    // An entry let go in here may be the hub's last holder; the hub's deletion then waits in the
+    // message queue behind this callback.
     {
         const juce::ScopedLock sl (lock);
         calling.assign (entries.begin(), entries.end());
