@@ -76,6 +76,7 @@ ThudlanternProcessor::~ThudlanternProcessor()
 {
     // Hosts may destroy the plug-in on any thread: no tick or follow-up on the message thread may
     // reach members already gone. Each detach waits for a call in progress.
+    parameterTreeFlush.detach();
     messageThreadWork.detach();
     rootEdits.detach();
     rootCalibrator.stopTimer();

@@ -14,6 +14,7 @@
 #include "Processor/MaxMode.h"
 #include "Processor/MetersRecord.h"
 #include "Processor/ParameterIds.h"
+#include "Processor/ParameterTreeFlush.h"
 #include "Processor/ReleaseSync.h"
 #include "Processor/RootEdits.h"
 #include "Processor/SavedState.h"
@@ -141,6 +142,7 @@ private:
     void render (juce::AudioBuffer<float>& buffer, bool hostBypassed);
 
     juce::AudioProcessorValueTreeState parameters;
+    Thudlantern::ParameterTreeFlush parameterTreeFlush { parameters }; // in place of the tree's own timer
 
     // Kick analysis; constructed in this order, destroyed (threads joined) in reverse.
     Thudlantern::DetectionStatistics statistics;

@@ -134,7 +134,9 @@ TEST (TickingAcrossThreads, PrepareAndReleaseOnAHostThreadNeverLoseTheTickerOrTh
 // ticker at a rate of its own is ended on a host thread, round after round, while it ticks.
 TEST (TickingAcrossThreads, TheLastTickerOfARateEndsOnAHostThreadWhileItsTimerFires)
 {
-    constexpr int kRounds = 100;
+    // Many rounds: the hub's last holder must go on the host's thread just as the framework has
+    // picked the hub's timer for a callback, a window of a few instructions.
+    constexpr int kRounds = 1000;
     constexpr int kRateOfItsOwn = 1000; // no ticker of the product ticks this fast
     std::atomic<int> ticks { 0 }, roundsTicked { 0 };
     std::atomic<bool> finished { false };

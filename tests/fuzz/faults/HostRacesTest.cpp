@@ -150,3 +150,37 @@ TEST (HostRaces, HistoryAndSlotStepsWhileAHostEndsGesturesTakeTheHistoryAndState
         pumpMessages();
     }
 }
+
+// The framework's parameter tree flushes the parameters into its state on a timer of its own, on
+// the message thread, and its destruction does not wait for a callback the framework has already
+// picked. A host destroys the plug-in on its own thread while the message thread dispatches, just
+// after an edit that keeps that timer at its quickest: the tree must not be freed under the call.
+// The window is a few microseconds of a callback that overlaps the tree's destruction, so a round
+// seldom meets it (the host fuzzer did, with a core dump in the tree's flush); the rounds run it
+// under the sanitizers again and again.
+TEST (HostRaces, DestroyedOnAHostThreadWhileTheParameterTreeFlushesOnTheMessageThread)
+{
+    const DeadlockWatch watch ("destroying while the tree flushes");
+    for (int round = 0; round < 200; ++round)
+    {
+        auto processor = std::make_unique<ThudlanternProcessor>();
+        for (int edit = 0; edit < 3; ++edit)
+        {
+            setPlain (*processor, id::depth, (float) ((round + edit) % 40));
+            pumpMessages (7); // the tree's timer fires every 20 ms while values keep moving
+        }
+        std::atomic<bool> gone { false };
+        std::thread host (
+            [&]
+            {
+                // Let the message thread get into its dispatch loop first.
+                std::this_thread::sleep_for (std::chrono::microseconds ((round * 37) % 20000));
+                processor.reset();
+                gone.store (true);
+            });
+        while (! gone.load())
+            pumpMessages (1);
+        host.join();
+    }
+    pumpMessages();
+}
