@@ -70,7 +70,7 @@ int blockSizeFor (Random& random, int maximum)
             const auto p = random.pick (powers);
             return p <= maximum ? p : maximum;
         }
-        default: return random.between (maximum + 1, 2 * maximum); // longer than prepared: a host's mistake the spec covers
+        default: return random.between (maximum + 1, 2 * maximum); // longer than prepared: a host mistake the plug-in must survive
     }
 }
 
